@@ -1,0 +1,41 @@
+// Small helpers: file test, byte widths, conversions that never fail, window
+// placement and text fitting.
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+class QWidget;
+
+namespace lirvane {
+
+// True when the file can be opened for reading.
+bool FileExists(const QString &path);
+
+// The number of bytes of the text in the system code page (GBK).
+qint32 AnsiByteLen(const QString &text);
+
+// Conversions of loosely typed values (an invalid QVariant is Null); 0 when
+// the value is no number or out of the target's range. Integers take the
+// nearest whole number, a half going to the even neighbour. SafeCDbl removes
+// blanks around a text and every "," in it first.
+qint16 SafeCInt(const QVariant &v);
+qint32 SafeCLng(const QVariant &v);
+float SafeCSng(const QVariant &v);
+double SafeCDbl(const QVariant &v);
+
+// The text without every character that occurs in set.
+QString RemoveChars(const QString &text, const QString &set);
+
+// The text padded with blanks to width GBK bytes (align 0 left, 1 right,
+// 2 centred); the text unchanged when that is not possible exactly.
+QString PadToByteWidth(const QString &text, int width, int align);
+
+// Appends "\" unless the trimmed path already ends in "/" or "\".
+void EnsureTrailingSlash(QString &path);
+
+// Centres form over owner (nullptr: the screen), keeping it on the screen
+// horizontally and its bottom on the screen.
+void CenterForm(QWidget *form, QWidget *owner /* nullptr = the screen */);
+
+} // namespace lirvane

@@ -16,17 +16,15 @@ bool FileExists(const QString &path)
 
 void EnsureTrailingSlash(QString &path)
 {
-    qsizetype b = 0, e = path.size();
-    while (b < e && path.at(b) == QLatin1Char(' '))
-        ++b;
-    while (e > b && path.at(e - 1) == QLatin1Char(' '))
+    qsizetype e = path.size();
+    while (e > 0 && path.at(e - 1) == QLatin1Char(' '))
         --e;
-    if (e > b) {
+    if (e > 0) {
         const QChar last = path.at(e - 1);
         if (last == QLatin1Char('/') || last == QLatin1Char('\\'))
             return;
     }
-    path.truncate(e); // trailing blanks go (e == b: a blank path becomes empty)
+    path.truncate(e); // trailing blanks go; a blank path becomes empty
     path += QLatin1Char('\\');
 }
 
@@ -54,9 +52,11 @@ void CenterForm(QWidget *form, QWidget *owner)
         left = (float(o.width()) - w) / 2.0f + float(o.x() - area.x());
         top = (float(o.height()) - h) / 2.0f + float(o.y() - area.y());
     }
+    // Left edge first, then the right edge: a form wider than the screen ends
+    // with its right edge on the screen's and a negative left.
     if (left < 0.0f)
         left = 0.0f;
-    else if (left + w > screenW)
+    if (left + w > screenW)
         left = screenW - w;
     if (top + h > screenH)
         top = screenH - h;

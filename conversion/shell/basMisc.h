@@ -34,8 +34,9 @@ QString PadToByteWidth(const QString &text, int width, int align);
 // Appends "\" unless the trimmed path already ends in "/" or "\".
 void EnsureTrailingSlash(QString &path);
 
-// Centres form over owner (nullptr: the screen), keeping it on the screen
-// horizontally and its bottom on the screen.
+// Centres form over owner (nullptr: the screen), then moves it right to the
+// screen's left edge or left to its right edge (a form wider than the screen
+// ends with a negative left), and up when its bottom is below the screen.
 void CenterForm(QWidget *form, QWidget *owner /* nullptr = the screen */);
 
 } // namespace lirvane

@@ -1,0 +1,427 @@
+// Errors, field types and the conversions of values to and from fields.
+#include "platform/dao/internal.h"
+
+#include <QDateTime>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <limits>
+
+namespace dao {
+
+QString errorText(int number)
+{
+    switch (number) {
+    case ErrOverflow: return QStringLiteral("溢出");
+    case ErrTableExists: return QStringLiteral("表已存在");
+    case ErrRecordNotEditing: return QStringLiteral("没有 AddNew 或 Edit 的 Update 或 CancelUpdate");
+    case ErrNoCurrentRecord: return QStringLiteral("无当前记录");
+    case ErrDuplicate: return QStringLiteral("重复的值，违反唯一索引");
+    case ErrFileNotFound: return QStringLiteral("找不到文件");
+    case ErrReadOnly: return QStringLiteral("不能更新，数据库或对象为只读");
+    case ErrNoTransaction: return QStringLiteral("没有先使用 BeginTrans 而试图提交或回滚事务");
+    case ErrLocked: return QStringLiteral("文件已被锁定或没有访问权限");
+    case ErrTooFewParameters: return QStringLiteral("参数不足");
+    case ErrNoSuchTable: return QStringLiteral("找不到输入表或查询");
+    case ErrInvalidSql: return QStringLiteral("无效的 SQL 语句");
+    case ErrFieldTooSmall: return QStringLiteral("字段太小，不能容纳要添加的数据");
+    case ErrRecordDeleted: return QStringLiteral("记录已被删除");
+    case ErrFieldExists: return QStringLiteral("字段已存在");
+    case ErrInvalidOperation: return QStringLiteral("无效的操作");
+    case ErrItemNotFound: return QStringLiteral("在集合中找不到项目");
+    case ErrFieldInIndex: return QStringLiteral("不能删除属于索引的字段");
+    case ErrRequired: return QStringLiteral("字段必须输入值");
+    case ErrZeroLength: return QStringLiteral("字段不能是零长度字符串");
+    case ErrNotADatabase: return QStringLiteral("不可识别的数据库格式");
+    case ErrIndexExists: return QStringLiteral("索引已存在");
+    case ErrConversion: return QStringLiteral("数据类型转换错误");
+    default: return QStringLiteral("数据库错误");
+    }
+}
+
+Error::Error(int number, const QString &detail) : number_(number), detail_(detail)
+{
+    what_ = QString(QString::number(number_) + QLatin1Char(' ') + description()).toUtf8();
+}
+
+QString Error::description() const
+{
+    const QString base = errorText(number_);
+    return detail_.isEmpty() ? base : base + QStringLiteral("：") + detail_;
+}
+
+// ---------------------------------------------------------------- types
+
+int defaultSize(FieldType type)
+{
+    switch (type) {
+    case FieldType::Boolean: return 1;
+    case FieldType::Byte: return 1;
+    case FieldType::Integer: return 2;
+    case FieldType::Long: return 4;
+    case FieldType::Currency: return 8;
+    case FieldType::Single: return 4;
+    case FieldType::Double: return 8;
+    case FieldType::Date: return 8;
+    case FieldType::Text: return 255;
+    case FieldType::Memo: return 0;
+    }
+    return 0;
+}
+
+bool isTextType(FieldType type) { return type == FieldType::Text || type == FieldType::Memo; }
+
+QString declaredType(FieldType type, int size)
+{
+    switch (type) {
+    case FieldType::Boolean: return QStringLiteral("BOOLEAN");
+    case FieldType::Byte: return QStringLiteral("TINYINT");
+    case FieldType::Integer: return QStringLiteral("SMALLINT");
+    case FieldType::Long: return QStringLiteral("INTEGER");
+    case FieldType::Currency: return QStringLiteral("CURRENCY");
+    case FieldType::Single: return QStringLiteral("FLOAT");
+    case FieldType::Double: return QStringLiteral("DOUBLE");
+    case FieldType::Date: return QStringLiteral("DATETIME");
+    case FieldType::Text:
+        return QStringLiteral("VARCHAR(%1)").arg(size > 0 ? size : defaultSize(FieldType::Text));
+    case FieldType::Memo: return QStringLiteral("LONGTEXT");
+    }
+    return QStringLiteral("LONGTEXT");
+}
+
+FieldType typeOfDeclared(const QString &declared, int *size)
+{
+    static const QRegularExpression sized(QStringLiteral("^\\s*(N?VARCHAR|N?CHAR|TEXT)\\s*\\(\\s*(\\d+)\\s*\\)\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QString t = declared.trimmed().toUpper();
+    auto set = [&](FieldType ft, int s) {
+        if (size)
+            *size = s;
+        return ft;
+    };
+    const auto m = sized.match(t);
+    if (m.hasMatch())
+        return set(FieldType::Text, m.captured(2).toInt());
+    if (t == u"BOOLEAN" || t == u"BIT" || t == u"YESNO")
+        return set(FieldType::Boolean, 1);
+    if (t == u"TINYINT" || t == u"BYTE")
+        return set(FieldType::Byte, 1);
+    if (t == u"SMALLINT" || t == u"SHORT")
+        return set(FieldType::Integer, 2);
+    if (t == u"INTEGER" || t == u"INT")
+        return set(FieldType::Long, 4);
+    if (t == u"CURRENCY" || t == u"MONEY")
+        return set(FieldType::Currency, 8);
+    if (t == u"FLOAT")
+        return set(FieldType::Single, 4);
+    if (t == u"DOUBLE" || t == u"REAL" || t == u"DOUBLE PRECISION")
+        return set(FieldType::Double, 8);
+    if (t == u"DATETIME" || t == u"DATE")
+        return set(FieldType::Date, 8);
+    if (t == u"TEXT" || t == u"VARCHAR")
+        return set(FieldType::Text, defaultSize(FieldType::Text));
+    return set(FieldType::Memo, 0);
+}
+
+int TableDef::fieldIndex(const QString &n) const
+{
+    for (int i = 0; i < fields.size(); ++i)
+        if (fields[i].name.compare(n, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+// ---------------------------------------------------------------- parsing
+
+std::optional<double> parseNumber(const QString &text)
+{
+    const QString s = text.trimmed();
+    const int n = s.size();
+    int i = 0;
+    QByteArray plain;
+    plain.reserve(n);
+    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+        if (s[i] == u'-')
+            plain += '-';
+        ++i;
+    }
+    int digits = 0;
+    bool lastWasDigit = false;
+    // Whole part, with group separators between digits.
+    while (i < n) {
+        const QChar c = s[i];
+        if (c >= u'0' && c <= u'9') {
+            plain += char(c.unicode());
+            ++digits;
+            lastWasDigit = true;
+        } else if (c == u',' && lastWasDigit && i + 1 < n && s[i + 1] >= u'0' && s[i + 1] <= u'9') {
+            lastWasDigit = false;
+        } else {
+            break;
+        }
+        ++i;
+    }
+    if (i < n && s[i] == u'.') {
+        plain += '.';
+        ++i;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+            plain += char(s[i].unicode());
+            ++digits;
+            ++i;
+        }
+    }
+    if (digits == 0)
+        return std::nullopt;
+    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
+        plain += 'e';
+        ++i;
+        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
+            plain += char(s[i].unicode());
+            ++i;
+        }
+        int expDigits = 0;
+        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
+            plain += char(s[i].unicode());
+            ++expDigits;
+            ++i;
+        }
+        if (expDigits == 0)
+            return std::nullopt;
+    }
+    if (i != n)
+        return std::nullopt;
+    bool ok = false;
+    const double v = plain.toDouble(&ok);
+    if (!ok && !std::isinf(v))
+        return std::nullopt;
+    return v;
+}
+
+static QDateTime utc(const QDate &d, const QTime &t)
+{
+    return QDateTime(d, t, Qt::UTC);
+}
+
+// Day 0 of the engine's date numbers.
+static const QDate kDayZero(1899, 12, 30);
+
+std::optional<QDateTime> dateOfNumber(double v)
+{
+    if (!std::isfinite(v) || v < -657434.0 || v > 2958465.999999)
+        return std::nullopt;
+    const double whole = std::floor(v);
+    const qint64 days = qint64(whole);
+    const double frac = std::fabs(v - whole);
+    qint64 secs = qint64(std::llround(frac * 86400.0));
+    qint64 dayShift = days;
+    if (v < 0 && frac > 0) {
+        // Negative numbers carry the time of day as a positive fraction.
+        dayShift = qint64(std::ceil(v));
+        secs = qint64(std::llround((std::ceil(v) - v) * 86400.0));
+    }
+    if (secs >= 86400) {
+        secs -= 86400;
+        ++dayShift;
+    }
+    return utc(kDayZero.addDays(dayShift), QTime(0, 0).addSecs(int(secs)));
+}
+
+std::optional<QDateTime> parseDate(const QString &text)
+{
+    static const QRegularExpression re(
+        QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})"
+                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
+    const auto m = re.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    if (!d.isValid())
+        return std::nullopt;
+    QTime t(0, 0);
+    if (m.capturedLength(4) > 0) {
+        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
+                  m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0);
+        if (!t.isValid())
+            return std::nullopt;
+    }
+    return utc(d, t);
+}
+
+// ---------------------------------------------------------------- to text
+
+static QString doubleText(double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    QString s = QString::asprintf("%.15G", v);
+    // Drop trailing zeros of the fraction, keep an exponent as it stands.
+    const int e = s.indexOf(u'E');
+    QString mant = e >= 0 ? s.left(e) : s;
+    QString exp = e >= 0 ? s.mid(e) : QString();
+    if (mant.contains(u'.')) {
+        while (mant.endsWith(u'0'))
+            mant.chop(1);
+        if (mant.endsWith(u'.'))
+            mant.chop(1);
+    }
+    if (!exp.isEmpty()) {
+        // E+20 rather than E+020
+        QChar sign = exp.size() > 1 ? exp[1] : u'+';
+        QString digits = exp.mid(2);
+        while (digits.size() > 1 && digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        exp = QStringLiteral("E") + sign + digits;
+    }
+    return mant + exp;
+}
+
+QString valueText(const QVariant &value, bool withTime)
+{
+    if (!value.isValid() || value.isNull())
+        return QString();
+    switch (value.metaType().id()) {
+    case QMetaType::QString: return value.toString();
+    case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
+    case QMetaType::Double:
+    case QMetaType::Float: return doubleText(value.toDouble());
+    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = value.toDateTime();
+        if (withTime && dt.time() != QTime(0, 0))
+            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+    }
+    default: return value.toString();
+    }
+}
+
+// ---------------------------------------------------------------- to field
+
+static int codePointLength(const QString &s)
+{
+    int n = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        if (s[i].isHighSurrogate() && i + 1 < s.size() && s[i + 1].isLowSurrogate())
+            ++i;
+        ++n;
+    }
+    return n;
+}
+
+static std::optional<double> numberOf(const QVariant &v)
+{
+    switch (v.metaType().id()) {
+    case QMetaType::Bool: return v.toBool() ? -1.0 : 0.0;
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::UShort:
+    case QMetaType::Char:
+    case QMetaType::SChar:
+    case QMetaType::UChar:
+    case QMetaType::Double:
+    case QMetaType::Float: return v.toDouble();
+    case QMetaType::QDate:
+        return double(kDayZero.daysTo(v.toDate()));
+    case QMetaType::QDateTime: {
+        const QDateTime dt = v.toDateTime();
+        return double(kDayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
+    }
+    case QMetaType::QString:
+    case QMetaType::QByteArray: return parseNumber(v.toString());
+    default: return std::nullopt;
+    }
+}
+
+QVariant convertForField(const FieldDef &field, const QVariant &value)
+{
+    if (!value.isValid() || value.isNull())
+        return QVariant();
+    const QString name = field.name;
+    switch (field.type) {
+    case FieldType::Text:
+    case FieldType::Memo: {
+        const QString s = valueText(value, true);
+        const int size = field.size > 0 ? field.size : defaultSize(field.type);
+        if (field.type == FieldType::Text && codePointLength(s) > size)
+            throw Error(ErrFieldTooSmall, name);
+        return s;
+    }
+    case FieldType::Boolean: {
+        if (value.metaType().id() == QMetaType::QString) {
+            const QString s = value.toString().trimmed();
+            if (s.compare(u"True", Qt::CaseInsensitive) == 0 || s.compare(u"Yes", Qt::CaseInsensitive) == 0
+                || s.compare(u"On", Qt::CaseInsensitive) == 0 || s == u"真" || s == u"是")
+                return true;
+            if (s.compare(u"False", Qt::CaseInsensitive) == 0 || s.compare(u"No", Qt::CaseInsensitive) == 0
+                || s.compare(u"Off", Qt::CaseInsensitive) == 0 || s == u"假" || s == u"否")
+                return false;
+        }
+        const auto n = numberOf(value);
+        if (!n)
+            throw Error(ErrConversion, name);
+        return *n != 0.0;
+    }
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long: {
+        const auto n = numberOf(value);
+        if (!n || std::isnan(*n))
+            throw Error(ErrConversion, name);
+        const double r = std::nearbyint(*n);   // half to even in the default mode
+        const double lo = field.type == FieldType::Byte ? 0 : field.type == FieldType::Integer ? -32768.0 : -2147483648.0;
+        const double hi = field.type == FieldType::Byte ? 255 : field.type == FieldType::Integer ? 32767.0 : 2147483647.0;
+        if (!(r >= lo && r <= hi))
+            throw Error(ErrOverflow, name);
+        return int(r);
+    }
+    case FieldType::Currency: {
+        const auto n = numberOf(value);
+        if (!n || !std::isfinite(*n))
+            throw Error(ErrConversion, name);
+        if (std::fabs(*n) > 922337203685477.0)
+            throw Error(ErrOverflow, name);
+        return std::nearbyint(*n * 10000.0) / 10000.0;
+    }
+    case FieldType::Single: {
+        const auto n = numberOf(value);
+        if (!n || std::isnan(*n))
+            throw Error(ErrConversion, name);
+        if (std::fabs(*n) > double(std::numeric_limits<float>::max()))
+            throw Error(ErrOverflow, name);
+        return double(float(*n));
+    }
+    case FieldType::Double: {
+        const auto n = numberOf(value);
+        if (!n || std::isnan(*n))
+            throw Error(ErrConversion, name);
+        if (std::isinf(*n))
+            throw Error(ErrOverflow, name);
+        return *n;
+    }
+    case FieldType::Date: {
+        const int id = value.metaType().id();
+        if (id == QMetaType::QDateTime) {
+            const QDateTime dt = value.toDateTime();
+            return utc(dt.date(), dt.time());
+        }
+        if (id == QMetaType::QDate)
+            return utc(value.toDate(), QTime(0, 0));
+        if (id == QMetaType::QString) {
+            if (auto d = parseDate(value.toString()))
+                return *d;
+        }
+        if (id != QMetaType::Bool) {
+            if (const auto n = numberOf(value))
+                if (auto d = dateOfNumber(*n))
+                    return *d;
+        }
+        throw Error(ErrConversion, name);
+    }
+    }
+    throw Error(ErrConversion, name);
+}
+
+} // namespace dao

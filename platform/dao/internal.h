@@ -1,0 +1,85 @@
+// Inside the database layer: the open connection and statement helpers.
+#pragma once
+
+#include "platform/dao/dao.h"
+
+#include <QHash>
+
+#include <sqlite3.h>
+
+namespace dao {
+
+// Name of the side table that keeps the field properties the store lacks.
+inline constexpr const char *kFieldTable = "nusk_field";
+
+struct Connection {
+    sqlite3 *db = nullptr;
+    QString path;
+    QString key;
+    bool readOnly = false;
+    bool restricted = false;          // statements from outside are being prepared
+    std::vector<int> levels;          // workspace transaction levels begun here
+    mutable QHash<QString, TableDef> tables;   // by lower-case name
+    mutable int schemaVersion = -1;
+    ~Connection();
+
+    void exec(const QString &sql);
+    [[noreturn]] void fail(int rc, const QString &detail = QString()) const;
+    const TableDef *table(const QString &name) const;   // nullptr when absent
+    void invalidate() const { tables.clear(); schemaVersion = -1; }
+};
+
+// A prepared statement that finalizes itself.
+class Stmt {
+public:
+    Stmt() = default;
+    Stmt(const Connection &c, const QString &sql, bool fromOutside = false);
+    ~Stmt();
+    Stmt(const Stmt &) = delete;
+    Stmt &operator=(const Stmt &) = delete;
+    Stmt(Stmt &&o) noexcept : c_(o.c_), s_(o.s_) { o.s_ = nullptr; }
+    Stmt &operator=(Stmt &&o) noexcept;
+
+    sqlite3_stmt *get() const { return s_; }
+    void bind(int index, const QVariant &value);     // 1-based
+    void bindAll(const QVariantList &values);        // 3061 when too few
+    bool step();                                     // true: a row
+    void reset();
+    int columnCount() const { return sqlite3_column_count(s_); }
+
+private:
+    const Connection *c_ = nullptr;
+    sqlite3_stmt *s_ = nullptr;
+};
+
+QString quoteName(const QString &name);
+QString storedDateText(const QDateTime &dt);
+std::optional<QDateTime> dateOfNumber(double v);
+// A stored value read as a value of the field type.
+QVariant fromStored(sqlite3_stmt *s, int col, FieldType type);
+// A stored value of a column with no field behind it.
+QVariant rawStored(sqlite3_stmt *s, int col);
+// Maps a store result code to an engine error number.
+int errorNumberOf(int rc, const char *message);
+
+// Runs f inside a savepoint of its own; rolls back on an exception.
+template <typename F>
+void inSavepoint(Connection &c, F &&f)
+{
+    c.exec(QStringLiteral("SAVEPOINT nusk_change"));
+    try {
+        f();
+    } catch (...) {
+        try {
+            c.exec(QStringLiteral("ROLLBACK TO nusk_change"));
+            c.exec(QStringLiteral("RELEASE nusk_change"));
+        } catch (...) {
+        }
+        c.invalidate();
+        throw;
+    }
+    c.exec(QStringLiteral("RELEASE nusk_change"));
+    c.invalidate();
+}
+
+} // namespace dao

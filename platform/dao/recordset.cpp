@@ -1,0 +1,572 @@
+// Recordsets: table and dynaset (live rows by record key) and snapshot
+// (a copy taken at open).
+#include "platform/dao/internal.h"
+
+#include <QHash>
+
+namespace dao {
+
+struct RecordsetImpl {
+    std::shared_ptr<Connection> conn;
+    int type = dbOpenDynaset;
+    bool updatable = false;
+    bool live = false;
+    QString table;                  // stored name of the base table
+    QList<FieldDef> fields;         // the recordset's fields
+    QStringList baseColumns;        // base-table column of each field (live sets)
+    QHash<QString, int> byName;     // lower-case name -> index
+
+    std::vector<QVariant> data;     // snapshot rows, row-major
+    std::vector<qint64> keys;       // live rows: record keys in stored order
+    int count = 0;
+    int pos = -1;
+    bool bof = true;
+    bool eof = true;
+    bool currentDeleted = false;
+
+    mutable std::vector<QVariant> cur;
+    mutable int curPos = -1;
+    mutable bool curValid = false;
+    mutable std::unique_ptr<Stmt> fetch;
+
+    int editMode = dbEditNone;
+    qint64 editKey = 0;
+    std::vector<QVariant> buf;
+    std::vector<char> dirty;
+    std::vector<FieldDef> extraFields;   // base-table fields not in the set (take defaults)
+    std::unique_ptr<Stmt> insert;
+
+    void setFields(const QList<FieldDef> &f)
+    {
+        fields = f;
+        byName.clear();
+        for (int i = 0; i < fields.size(); ++i) {
+            const QString k = fields[i].name.toLower();
+            if (!byName.contains(k))
+                byName.insert(k, i);
+        }
+    }
+    void place()
+    {
+        if (count > 0) {
+            pos = 0;
+            bof = eof = false;
+        } else {
+            pos = -1;
+            bof = eof = true;
+        }
+        curValid = false;
+    }
+    bool hasCurrent() const { return !bof && !eof && !currentDeleted && pos >= 0 && pos < count; }
+    void needCurrent() const
+    {
+        if (!hasCurrent())
+            throw Error(ErrNoCurrentRecord);
+    }
+    int indexOf(const QString &name) const
+    {
+        auto it = byName.find(name.toLower());
+        if (it == byName.end())
+            throw Error(ErrItemNotFound, name);
+        return it.value();
+    }
+    void checkIndex(int i) const
+    {
+        if (i < 0 || i >= fields.size())
+            throw Error(ErrItemNotFound, QString::number(i));
+    }
+    const std::vector<QVariant> &liveRow() const
+    {
+        if (curValid && curPos == pos)
+            return cur;
+        if (!fetch) {
+            QStringList cols;
+            for (const QString &c : baseColumns)
+                cols.append(quoteName(c));
+            fetch = std::make_unique<Stmt>(*conn, QStringLiteral("SELECT %1 FROM %2 WHERE rowid=?")
+                                                      .arg(cols.join(QStringLiteral(", ")), quoteName(table)));
+        }
+        fetch->reset();
+        fetch->bind(1, keys[size_t(pos)]);
+        if (!fetch->step()) {
+            fetch->reset();
+            throw Error(ErrRecordDeleted);
+        }
+        cur.resize(size_t(fields.size()));
+        for (int i = 0; i < fields.size(); ++i)
+            cur[size_t(i)] = fromStored(fetch->get(), i, fields[i].type);
+        fetch->reset();
+        curPos = pos;
+        curValid = true;
+        return cur;
+    }
+    QVariant valueAt(int i) const
+    {
+        checkIndex(i);
+        if (editMode != dbEditNone)
+            return buf[size_t(i)];
+        needCurrent();
+        if (!live)
+            return data[size_t(pos) * size_t(fields.size()) + size_t(i)];
+        return liveRow()[size_t(i)];
+    }
+};
+
+static RecordsetImpl &need(const std::shared_ptr<RecordsetImpl> &d)
+{
+    if (!d)
+        throw Error(ErrInvalidOperation, QStringLiteral("recordset closed"));
+    return *d;
+}
+
+// ---------------------------------------------------------------- opening
+
+static QVariant defaultOf(const FieldDef &f)
+{
+    if (!f.defaultValue.isValid() || f.defaultValue.isNull())
+        return QVariant();
+    try {
+        FieldDef loose = f;
+        loose.size = 0x7fffffff;
+        return convertForField(loose, f.defaultValue);
+    } catch (const Error &) {
+        return QVariant();
+    }
+}
+
+static void readSnapshot(RecordsetImpl &d, Stmt &s, const QList<FieldDef> &known)
+{
+    const int n = s.columnCount();
+    QList<FieldDef> fields = known;
+    bool typed = fields.size() == n;
+    if (!typed) {
+        fields.clear();
+        for (int i = 0; i < n; ++i) {
+            FieldDef f;
+            f.name = QString::fromUtf8(sqlite3_column_name(s.get(), i));
+            f.type = FieldType::Memo;
+            f.size = 0;
+            f.ordinalPosition = i;
+            fields.append(f);
+        }
+    }
+    bool first = true;
+    while (s.step()) {
+        for (int i = 0; i < n; ++i) {
+            if (typed) {
+                d.data.push_back(fromStored(s.get(), i, fields[i].type));
+            } else {
+                if (first) {
+                    const int st = sqlite3_column_type(s.get(), i);
+                    fields[i].type = st == SQLITE_INTEGER ? FieldType::Long : st == SQLITE_FLOAT ? FieldType::Double : FieldType::Memo;
+                    fields[i].size = defaultSize(fields[i].type);
+                }
+                d.data.push_back(rawStored(s.get(), i));
+            }
+        }
+        first = false;
+        ++d.count;
+    }
+    d.setFields(fields);
+}
+
+// The fields of a statement's columns, from the tables they come from.
+static QList<FieldDef> originFields(const Connection &c, Stmt &s, int from, QString *onlyTable, bool *allFromTable)
+{
+    QList<FieldDef> out;
+    *allFromTable = true;
+    const int n = s.columnCount();
+    for (int i = from; i < n; ++i) {
+        const char *tab = sqlite3_column_table_name(s.get(), i);
+        const char *col = sqlite3_column_origin_name(s.get(), i);
+        FieldDef f;
+        bool found = false;
+        if (tab && col) {
+            const QString t = QString::fromUtf8(tab);
+            if (const TableDef *def = c.table(t)) {
+                const int k = def->fieldIndex(QString::fromUtf8(col));
+                if (k >= 0) {
+                    f = def->fields[k];
+                    found = true;
+                    if (onlyTable && t.compare(*onlyTable, Qt::CaseInsensitive) != 0)
+                        *allFromTable = false;
+                }
+            }
+        }
+        if (!found) {
+            *allFromTable = false;
+            return {};
+        }
+        f.name = QString::fromUtf8(sqlite3_column_name(s.get(), i));
+        f.ordinalPosition = i - from;
+        out.append(f);
+    }
+    return out;
+}
+
+Recordset Database::openRecordset(const QString &source0, int type, int options, const QVariantList &params)
+{
+    if (!conn_)
+        throw Error(ErrInvalidOperation, QStringLiteral("database closed"));
+    Connection &c = *conn_;
+    const QString source = source0.trimmed();
+    const bool sql = isSqlSource(source);
+    if (type == 0)
+        type = sql ? dbOpenDynaset : dbOpenTable;
+    if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot)
+        throw Error(ErrInvalidOperation, QString::number(type));
+    if ((options & dbDenyWrite) && c.readOnly)
+        throw Error(ErrReadOnly, source);
+
+    auto d = std::make_shared<RecordsetImpl>();
+    d->conn = conn_;
+    d->type = type;
+    bool writable = !c.readOnly && !(options & dbReadOnly) && type != dbOpenSnapshot;
+
+    if (!sql) {
+        const TableDef *def = c.table(source);
+        if (!def)
+            throw Error(ErrNoSuchTable, source);
+        d->table = def->name;
+        if (type == dbOpenSnapshot) {
+            QStringList cols;
+            for (const FieldDef &f : def->fields)
+                cols.append(quoteName(f.name));
+            Stmt s(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid").arg(cols.join(QStringLiteral(", ")), quoteName(def->name)));
+            readSnapshot(*d, s, def->fields);
+        } else {
+            d->live = true;
+            d->setFields(def->fields);
+            for (const FieldDef &f : def->fields)
+                d->baseColumns.append(f.name);
+            Stmt s(c, QStringLiteral("SELECT rowid FROM %1 ORDER BY rowid").arg(quoteName(def->name)));
+            while (s.step())
+                d->keys.push_back(sqlite3_column_int64(s.get(), 0));
+            d->count = int(d->keys.size());
+        }
+    } else {
+        if (type == dbOpenTable)
+            throw Error(ErrInvalidOperation, source);
+        const Statement st = translateSql(source);
+        if (st.kind != Statement::Select)
+            throw Error(ErrInvalidOperation, source);
+        bool done = false;
+        if (type == dbOpenDynaset && st.simple) {
+            const TableDef *def = c.table(st.table);
+            if (!def)
+                throw Error(ErrNoSuchTable, st.table);
+            Stmt s(c, st.sqlWithRowid, true);
+            s.bindAll(params);
+            bool all = false;
+            QString only = def->name;
+            QList<FieldDef> fields = originFields(c, s, 1, &only, &all);
+            if (all && !fields.isEmpty()) {
+                d->live = true;
+                d->table = def->name;
+                d->setFields(fields);
+                for (int i = 1; i < s.columnCount(); ++i)
+                    d->baseColumns.append(QString::fromUtf8(sqlite3_column_origin_name(s.get(), i)));
+                while (s.step())
+                    d->keys.push_back(sqlite3_column_int64(s.get(), 0));
+                d->count = int(d->keys.size());
+                done = true;
+            }
+        }
+        if (!done) {
+            if (!st.simple)
+                writable = false;
+            Stmt s(c, st.sql, true);
+            s.bindAll(params);
+            bool all = false;
+            const QList<FieldDef> fields = originFields(c, s, 0, nullptr, &all);
+            readSnapshot(*d, s, all ? fields : QList<FieldDef>());
+            if (type == dbOpenDynaset)
+                writable = false;   // not a set of one table's records
+        }
+    }
+    d->updatable = writable && d->live;
+    if (d->updatable) {
+        // Fields of the base table outside the set take their defaults on AddNew.
+        const TableDef *def = c.table(d->table);
+        for (const FieldDef &f : def->fields) {
+            bool in = false;
+            for (const QString &b : d->baseColumns)
+                if (b.compare(f.name, Qt::CaseInsensitive) == 0)
+                    in = true;
+            if (!in)
+                d->extraFields.push_back(f);
+        }
+    }
+    d->place();
+    Recordset rs;
+    rs.d_ = d;
+    return rs;
+}
+
+// ---------------------------------------------------------------- Recordset
+
+bool Recordset::isOpen() const { return d_ != nullptr; }
+void Recordset::close() { d_.reset(); }
+int Recordset::type() const { return need(d_).type; }
+bool Recordset::updatable() const { return need(d_).updatable; }
+bool Recordset::bof() const { return need(d_).bof; }
+bool Recordset::eof() const { return need(d_).eof; }
+int Recordset::recordCount() const { return need(d_).count; }
+
+int Recordset::absolutePosition() const
+{
+    const auto &d = need(d_);
+    return d.hasCurrent() ? d.pos : -1;
+}
+
+static void leaveEdit(RecordsetImpl &d)
+{
+    d.editMode = dbEditNone;
+    d.buf.clear();
+    d.dirty.clear();
+}
+
+void Recordset::moveFirst()
+{
+    auto &d = need(d_);
+    leaveEdit(d);
+    if (d.count == 0)
+        throw Error(ErrNoCurrentRecord);
+    d.pos = 0;
+    d.bof = d.eof = false;
+    d.currentDeleted = false;
+}
+
+void Recordset::moveLast()
+{
+    auto &d = need(d_);
+    leaveEdit(d);
+    if (d.count == 0)
+        throw Error(ErrNoCurrentRecord);
+    d.pos = d.count - 1;
+    d.bof = d.eof = false;
+    d.currentDeleted = false;
+}
+
+void Recordset::moveNext()
+{
+    auto &d = need(d_);
+    if (d.eof)
+        throw Error(ErrNoCurrentRecord);
+    leaveEdit(d);
+    if (d.currentDeleted)
+        d.currentDeleted = false;   // the next record already stands at pos
+    else
+        ++d.pos;
+    d.bof = false;
+    if (d.pos >= d.count) {
+        d.pos = d.count;
+        d.eof = true;
+    }
+}
+
+void Recordset::movePrevious()
+{
+    auto &d = need(d_);
+    if (d.bof)
+        throw Error(ErrNoCurrentRecord);
+    leaveEdit(d);
+    d.currentDeleted = false;
+    --d.pos;
+    d.eof = false;
+    if (d.pos < 0) {
+        d.pos = -1;
+        d.bof = true;
+    }
+}
+
+void Recordset::move(int rows)
+{
+    auto &d = need(d_);
+    if (rows == 0)
+        return;
+    d.needCurrent();
+    leaveEdit(d);
+    const qint64 target = qint64(d.pos) + rows;
+    if (target < 0) {
+        d.pos = -1;
+        d.bof = true;
+        d.eof = d.count == 0;
+    } else if (target >= d.count) {
+        d.pos = d.count;
+        d.eof = true;
+        d.bof = d.count == 0;
+    } else {
+        d.pos = int(target);
+    }
+}
+
+int Recordset::fieldCount() const { return int(need(d_).fields.size()); }
+
+QString Recordset::fieldName(int index) const
+{
+    const auto &d = need(d_);
+    d.checkIndex(index);
+    return d.fields[index].name;
+}
+
+FieldDef Recordset::fieldDef(int index) const
+{
+    const auto &d = need(d_);
+    d.checkIndex(index);
+    return d.fields[index];
+}
+
+int Recordset::fieldIndex(const QString &name) const
+{
+    const auto &d = need(d_);
+    auto it = d.byName.find(name.toLower());
+    return it == d.byName.end() ? -1 : it.value();
+}
+
+QVariant Recordset::value(int index) const { return need(d_).valueAt(index); }
+QVariant Recordset::value(const QString &name) const
+{
+    const auto &d = need(d_);
+    return d.valueAt(d.indexOf(name));
+}
+
+void Recordset::setValue(int index, const QVariant &v)
+{
+    auto &d = need(d_);
+    d.checkIndex(index);
+    if (d.editMode == dbEditNone)
+        throw Error(ErrRecordNotEditing);
+    // A value that does not convert leaves the field as it was.
+    d.buf[size_t(index)] = convertForField(d.fields[index], v);
+    d.dirty[size_t(index)] = 1;
+}
+
+void Recordset::setValue(const QString &name, const QVariant &v)
+{
+    auto &d = need(d_);
+    setValue(d.indexOf(name), v);
+}
+
+int Recordset::editMode() const { return need(d_).editMode; }
+
+void Recordset::addNew()
+{
+    auto &d = need(d_);
+    if (!d.updatable)
+        throw Error(ErrReadOnly);
+    d.buf.assign(size_t(d.fields.size()), QVariant());
+    d.dirty.assign(size_t(d.fields.size()), 0);
+    for (int i = 0; i < d.fields.size(); ++i)
+        d.buf[size_t(i)] = defaultOf(d.fields[i]);
+    d.editMode = dbEditAdd;
+}
+
+void Recordset::edit()
+{
+    auto &d = need(d_);
+    if (!d.updatable)
+        throw Error(ErrReadOnly);
+    d.needCurrent();
+    const auto &row = d.liveRow();
+    d.buf.assign(row.begin(), row.end());
+    d.dirty.assign(size_t(d.fields.size()), 0);
+    d.editKey = d.keys[size_t(d.pos)];
+    d.editMode = dbEditInProgress;
+}
+
+void Recordset::cancelUpdate()
+{
+    auto &d = need(d_);
+    if (d.editMode == dbEditNone)
+        throw Error(ErrRecordNotEditing);
+    leaveEdit(d);
+}
+
+static void checkRecord(const RecordsetImpl &d)
+{
+    for (int i = 0; i < d.fields.size(); ++i) {
+        const FieldDef &f = d.fields[i];
+        const QVariant &v = d.buf[size_t(i)];
+        const bool isNull = !v.isValid() || v.isNull();
+        if (f.required && isNull)
+            throw Error(ErrRequired, f.name);
+        if (isTextType(f.type) && !f.allowZeroLength && !isNull && v.toString().isEmpty())
+            throw Error(ErrZeroLength, f.name);
+    }
+    for (const FieldDef &f : d.extraFields)
+        if (f.required && !defaultOf(f).isValid())
+            throw Error(ErrRequired, f.name);
+}
+
+void Recordset::update()
+{
+    auto &d = need(d_);
+    if (d.editMode == dbEditNone)
+        throw Error(ErrRecordNotEditing);
+    checkRecord(d);
+    Connection &c = *d.conn;
+    if (d.editMode == dbEditAdd) {
+        if (!d.insert) {
+            QStringList cols, marks;
+            for (const QString &b : d.baseColumns) {
+                cols.append(quoteName(b));
+                marks.append(QStringLiteral("?"));
+            }
+            for (const FieldDef &f : d.extraFields) {
+                cols.append(quoteName(f.name));
+                marks.append(QStringLiteral("?"));
+            }
+            d.insert = std::make_unique<Stmt>(c, QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                                                     .arg(quoteName(d.table), cols.join(QStringLiteral(", ")),
+                                                          marks.join(QStringLiteral(", "))));
+        }
+        Stmt &s = *d.insert;
+        s.reset();
+        int k = 1;
+        for (size_t i = 0; i < d.buf.size(); ++i)
+            s.bind(k++, d.buf[i]);
+        for (const FieldDef &f : d.extraFields)
+            s.bind(k++, defaultOf(f));
+        s.step();
+        s.reset();
+        d.keys.push_back(sqlite3_last_insert_rowid(c.db));
+        ++d.count;
+    } else {
+        QStringList sets;
+        QVariantList vals;
+        for (size_t i = 0; i < d.buf.size(); ++i)
+            if (d.dirty[i]) {
+                sets.append(quoteName(d.baseColumns[int(i)]) + QStringLiteral("=?"));
+                vals.append(d.buf[i]);
+            }
+        if (!sets.isEmpty()) {
+            Stmt s(c, QStringLiteral("UPDATE %1 SET %2 WHERE rowid=?").arg(quoteName(d.table), sets.join(QStringLiteral(", "))));
+            int k = 1;
+            for (const QVariant &v : vals)
+                s.bind(k++, v);
+            s.bind(k, d.editKey);
+            s.step();
+        }
+    }
+    d.curValid = false;
+    leaveEdit(d);
+}
+
+void Recordset::deleteRecord()
+{
+    auto &d = need(d_);
+    if (!d.updatable)
+        throw Error(ErrReadOnly);
+    d.needCurrent();
+    leaveEdit(d);
+    Stmt s(*d.conn, QStringLiteral("DELETE FROM %1 WHERE rowid=?").arg(quoteName(d.table)));
+    s.bind(1, d.keys[size_t(d.pos)]);
+    s.step();
+    d.keys.erase(d.keys.begin() + d.pos);
+    --d.count;
+    d.currentDeleted = true;
+    d.curValid = false;
+}
+
+} // namespace dao

@@ -1,0 +1,477 @@
+// The database layer: opening, conversions, SQL forms, recordsets,
+// transactions and structure changes.
+#include "platform/dao/dao.h"
+#include "tests/support/test_env.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <cmath>
+
+using namespace dao;
+
+namespace {
+
+FieldDef field(const QString &name, FieldType t, int size = 0)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = t;
+    f.size = size;
+    return f;
+}
+
+int errorOf(const std::function<void()> &f)
+{
+    try {
+        f();
+    } catch (const Error &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+class DaoTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        path = dir + QStringLiteral("/p.mdb");
+        db = defaultWorkspace().createDatabase(path);
+        TableDef t;
+        t.name = QStringLiteral("Items");
+        t.fields = {field(QStringLiteral("Code"), FieldType::Text, 10), field(QStringLiteral("Qty"), FieldType::Long),
+                    field(QStringLiteral("Price"), FieldType::Double), field(QStringLiteral("Day"), FieldType::Date)};
+        db.createTable(t);
+        auto rs = db.openRecordset(QStringLiteral("Items"));
+        const char *codes[] = {"b", "A", "c", "a10", "a2"};
+        for (int i = 0; i < 5; ++i) {
+            rs.addNew();
+            rs.setValue(QStringLiteral("Code"), QString::fromLatin1(codes[i]));
+            rs.setValue(QStringLiteral("Qty"), i + 1);
+            rs.setValue(QStringLiteral("Price"), 1.5 * (i + 1));
+            rs.update();
+        }
+    }
+    void TearDown() override
+    {
+        while (defaultWorkspace().transactionLevel() > 0)
+            defaultWorkspace().rollback();
+        db.close();
+    }
+    QStringList column(const QString &source, const QString &name, const QVariantList &params = {})
+    {
+        QStringList out;
+        auto rs = db.openRecordset(source, dbOpenSnapshot, 0, params);
+        while (!rs.eof()) {
+            out << valueText(rs.value(name));
+            rs.moveNext();
+        }
+        return out;
+    }
+    QString dir, path;
+    Database db;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- conversions
+
+TEST(DaoConvert, AssignmentConvertsAsTheEngineDoes)
+{
+    struct Case {
+        FieldType type;
+        int size;
+        QVariant in;
+        QString expected;   // valueText of the stored value
+        int error;          // 0 when none
+    };
+    const Case cases[] = {
+        {FieldType::Long, 0, QStringLiteral("1,234,567"), QStringLiteral("1234567"), 0},
+        {FieldType::Long, 0, QStringLiteral(" 2.5 "), QStringLiteral("2"), 0},      // half to even
+        {FieldType::Long, 0, QStringLiteral("3.5"), QStringLiteral("4"), 0},
+        {FieldType::Long, 0, QStringLiteral("-2.5"), QStringLiteral("-2"), 0},
+        {FieldType::Long, 0, QStringLiteral("1.5E3"), QStringLiteral("1500"), 0},
+        {FieldType::Long, 0, QStringLiteral("12D2"), QStringLiteral("1200"), 0},
+        {FieldType::Long, 0, QStringLiteral("abc"), QString(), ErrConversion},
+        {FieldType::Long, 0, QStringLiteral(""), QString(), ErrConversion},
+        {FieldType::Long, 0, QStringLiteral("1,,2"), QString(), ErrConversion},
+        {FieldType::Long, 0, QStringLiteral("3000000000"), QString(), ErrOverflow},
+        {FieldType::Integer, 0, QStringLiteral("32767"), QStringLiteral("32767"), 0},
+        {FieldType::Integer, 0, QStringLiteral("32768"), QString(), ErrOverflow},
+        {FieldType::Byte, 0, QStringLiteral("-1"), QString(), ErrOverflow},
+        {FieldType::Double, 0, QStringLiteral("1,234.50"), QStringLiteral("1234.5"), 0},
+        {FieldType::Double, 0, QStringLiteral("-.25"), QStringLiteral("-0.25"), 0},
+        {FieldType::Double, 0, QStringLiteral("1E+20"), QStringLiteral("1E+20"), 0},
+        {FieldType::Double, 0, QStringLiteral("0.1"), QStringLiteral("0.1"), 0},
+        {FieldType::Double, 0, 1.0 / 3.0, QStringLiteral("0.333333333333333"), 0},
+        {FieldType::Double, 0, QStringLiteral("12 34"), QString(), ErrConversion},
+        {FieldType::Currency, 0, QStringLiteral("1.23456"), QStringLiteral("1.2346"), 0},
+        {FieldType::Boolean, 0, QStringLiteral("True"), QStringLiteral("True"), 0},
+        {FieldType::Boolean, 0, QStringLiteral("0"), QStringLiteral("False"), 0},
+        {FieldType::Boolean, 0, QStringLiteral("maybe"), QString(), ErrConversion},
+        {FieldType::Date, 0, QStringLiteral("1999-12-31"), QStringLiteral("1999-12-31"), 0},
+        {FieldType::Date, 0, QStringLiteral("2003/2/5"), QStringLiteral("2003-02-05"), 0},
+        {FieldType::Date, 0, QStringLiteral("1999-12-31 12:30"), QStringLiteral("1999-12-31"), 0},
+        {FieldType::Date, 0, QStringLiteral("2001-02-30"), QString(), ErrConversion},
+        {FieldType::Date, 0, QStringLiteral("yesterday"), QString(), ErrConversion},
+        {FieldType::Date, 0, 0, QStringLiteral("1899-12-30"), 0},
+        {FieldType::Text, 5, QStringLiteral("中文五个字"), QStringLiteral("中文五个字"), 0},   // counted in characters
+        {FieldType::Text, 5, QStringLiteral("六个中文字符"), QString(), ErrFieldTooSmall},
+        {FieldType::Text, 10, QStringLiteral("007"), QStringLiteral("007"), 0},
+        {FieldType::Text, 10, 2.5, QStringLiteral("2.5"), 0},
+        {FieldType::Memo, 0, QString(300, u'x'), QString(300, u'x'), 0},
+        {FieldType::Long, 0, QVariant(), QString(), 0},   // Null stays Null
+    };
+    for (const Case &c : cases) {
+        FieldDef f = field(QStringLiteral("F"), c.type, c.size);
+        SCOPED_TRACE(c.in.toString().toStdString() + " -> type " + std::to_string(int(c.type)));
+        if (c.error) {
+            EXPECT_EQ(errorOf([&] { convertForField(f, c.in); }), c.error);
+        } else {
+            EXPECT_EQ(valueText(convertForField(f, c.in)), c.expected);
+        }
+    }
+}
+
+TEST(DaoConvert, ValueTextOfReads)
+{
+    EXPECT_EQ(valueText(QVariant()), QString());
+    EXPECT_EQ(valueText(QDateTime(QDate(1999, 12, 31), QTime(12, 30), Qt::UTC)), QStringLiteral("1999-12-31"));
+    EXPECT_EQ(valueText(QDateTime(QDate(1999, 12, 31), QTime(12, 30), Qt::UTC), true), QStringLiteral("1999-12-31 12:30:00"));
+    EXPECT_EQ(valueText(123456789012345.0), QStringLiteral("123456789012345"));
+    EXPECT_EQ(valueText(0.1 + 0.2), QStringLiteral("0.3"));
+    EXPECT_EQ(valueText(-1234.5), QStringLiteral("-1234.5"));
+}
+
+// ---------------------------------------------------------------- opening
+
+TEST(DaoOpen, ErrorsOfOpen)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("open"));
+    // Missing: 3024, and no file is made.
+    const QString missing = dir + QStringLiteral("/none.mdb");
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(missing); }), ErrFileNotFound);
+    EXPECT_FALSE(QFile::exists(missing));
+    // Not a database: any other file, an SQLite file that is not ours.
+    const QString junk = dir + QStringLiteral("/junk.mdb");
+    testenv::writeFile(junk, QByteArray("Standard Jet DB\0\0\0\0 not sqlite", 32).repeated(64));
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(junk); }), ErrNotADatabase);
+    const QString empty = dir + QStringLiteral("/empty.mdb");
+    testenv::writeFile(empty, QByteArray());
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(empty); }), ErrNotADatabase);
+    const QString foreign = dir + QStringLiteral("/foreign.mdb");
+    {
+        sqlite3 *raw = nullptr;
+        sqlite3_open(QFile::encodeName(foreign).constData(), &raw);
+        sqlite3_exec(raw, "CREATE TABLE t(a)", nullptr, nullptr, nullptr);
+        sqlite3_close(raw);
+    }
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(foreign); }), ErrNotADatabase);
+}
+
+TEST(DaoOpen, LockedFileIsErrorLocked)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("lock"));
+    const QString path = dir + QStringLiteral("/p.mdb");
+    defaultWorkspace().createDatabase(path).close();
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+    const int before = defaultWorkspace().busyTimeout();
+    defaultWorkspace().setBusyTimeout(50);
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(path); }), ErrLocked);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(path).close(); }), 0);
+    defaultWorkspace().setBusyTimeout(before);
+}
+
+TEST_F(DaoTest, ReadOnlyOpenGivesNoWritableRecordset)
+{
+    db.close();
+    Database ro = defaultWorkspace().openDatabase(path, false, true);
+    EXPECT_TRUE(ro.isReadOnly());
+    auto rs = ro.openRecordset(QStringLiteral("Items"), dbOpenDynaset);
+    EXPECT_FALSE(rs.updatable());
+    EXPECT_EQ(errorOf([&] { rs.addNew(); }), ErrReadOnly);
+    EXPECT_EQ(errorOf([&] { ro.openRecordset(QStringLiteral("Items"), dbOpenDynaset, dbDenyWrite); }), ErrReadOnly);
+    EXPECT_EQ(errorOf([&] { ro.execute(QStringLiteral("DELETE * FROM Items")); }), ErrReadOnly);
+}
+
+// ---------------------------------------------------------------- SQL
+
+TEST(DaoSql, TranslatesTheFormsInUse)
+{
+    struct Case {
+        const char *in;
+        const char *out;
+    };
+    const Case cases[] = {
+        {"SELECT * FROM [TableInf] WHERE [Field1]<>\"Table01\" ORDER BY [Field1]",
+         "SELECT * FROM \"TableInf\" WHERE \"Field1\" <> 'Table01' ORDER BY \"Field1\""},
+        {"Select Top 1 * From TableEnviron", "SELECT * FROM \"TableEnviron\" LIMIT 1"},
+        {"SELECT * FROM [TableColInf] WHERE [Field1]= \"Ta\"\"b'le\" ORDER BY [Field1], [Field2];",
+         "SELECT * FROM \"TableColInf\" WHERE \"Field1\" = 'Ta\"b''le' ORDER BY \"Field1\", \"Field2\""},
+        {"DELETE * FROM [Table03-02]", "DELETE FROM \"Table03-02\""},
+        {"delete from VarList where VarName = ?", "DELETE FROM \"VarList\" WHERE \"VarName\" = ?"},
+        {"SELECT VarName FROM VarList ORDER BY VarName", "SELECT \"VarName\" FROM \"VarList\" ORDER BY \"VarName\""},
+        {"SELECT COUNT(*) FROM [Table02]", "SELECT COUNT(*) FROM \"Table02\""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(translateSql(QString::fromUtf8(c.in)).sql, QString::fromUtf8(c.out)) << c.in;
+}
+
+TEST(DaoSql, RefusesEverythingElse)
+{
+    const char *refused[] = {
+        "DROP TABLE TableInf",
+        "SELECT * FROM TableInf; DELETE * FROM TableInf",
+        "INSERT INTO TableExcel VALUES ('x')",
+        "UPDATE TableInf SET Field2 = 'x'",
+        "SELECT * FROM TableInf -- comment",
+        "SELECT * FROM TableInf /* c */",
+        "PRAGMA writable_schema=1",
+        "ATTACH DATABASE 'x' AS y",
+        "SELECT * FROM a UNION SELECT * FROM b",
+        "SELECT * FROM TableInf WHERE Field1 = 'x",
+        "SELECT * FROM [Tab[le]",
+        "SELECT * FROM TableInf WHERE Field1 = #1/1/2000#",
+        "CREATE TABLE x (a)",
+        "",
+    };
+    for (const char *s : refused)
+        EXPECT_EQ(errorOf([&] { translateSql(QString::fromUtf8(s)); }), ErrInvalidSql) << s;
+}
+
+TEST_F(DaoTest, StatementsRunWithParametersAndRefuseTheStoreInternals)
+{
+    EXPECT_EQ(column(QStringLiteral("SELECT Code FROM Items WHERE Code = ?"), QStringLiteral("Code"), {QStringLiteral("a")}),
+              QStringList({QStringLiteral("A")}));   // text compares ignoring case
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM Items WHERE Code = \"x' OR 'a'='a\""), QStringLiteral("Code")),
+              QStringList());
+    EXPECT_EQ(column(QStringLiteral("SELECT TOP 2 * FROM Items ORDER BY Code"), QStringLiteral("Code")),
+              QStringList({QStringLiteral("A"), QStringLiteral("a10")}));
+    // The store's own tables are not there for statements.
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT * FROM sqlite_master")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT * FROM nusk_field")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT DISTINCT name FROM sqlite_master")); }), ErrInvalidSql);
+    EXPECT_EQ(errorOf([&] { db.execute(QStringLiteral("DELETE FROM nusk_field")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT load_extension('x') FROM Items")); }), ErrInvalidSql);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT * FROM Items WHERE Code = ?")); }), ErrTooFewParameters);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("NoSuchTable")); }), ErrNoSuchTable);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("SELECT * FROM NoSuchTable")); }), ErrNoSuchTable);
+    // A table name is a name, never a statement.
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("Items; DROP TABLE Items")); }), ErrNoSuchTable);
+    EXPECT_EQ(db.execute(QStringLiteral("DELETE * FROM [Items] WHERE [Code]=\"a\"")), 1);
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
+}
+
+// ---------------------------------------------------------------- recordsets
+
+TEST_F(DaoTest, MovesAndPositionFlags)
+{
+    auto rs = db.openRecordset(QStringLiteral("Items"), dbOpenDynaset);
+    EXPECT_FALSE(rs.bof());
+    EXPECT_EQ(rs.recordCount(), 5);
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("code"))), QStringLiteral("b"));   // name ignoring case
+    EXPECT_EQ(valueText(rs.value(1)), QStringLiteral("1"));
+    rs.moveLast();
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Code"))), QStringLiteral("a2"));   // stored order
+    rs.moveNext();
+    EXPECT_TRUE(rs.eof());
+    EXPECT_EQ(errorOf([&] { rs.value(0); }), ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.moveNext(); }), ErrNoCurrentRecord);
+    rs.moveFirst();
+    rs.movePrevious();
+    EXPECT_TRUE(rs.bof());
+    EXPECT_EQ(errorOf([&] { rs.movePrevious(); }), ErrNoCurrentRecord);
+    EXPECT_EQ(errorOf([&] { rs.value(QStringLiteral("Nope")); }), ErrItemNotFound);
+    rs.moveFirst();
+    rs.move(3);
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Code"))), QStringLiteral("a10"));
+
+    db.execute(QStringLiteral("DELETE * FROM Items"));
+    auto empty = db.openRecordset(QStringLiteral("Items"));
+    EXPECT_TRUE(empty.bof() && empty.eof());
+    EXPECT_EQ(empty.recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { empty.moveFirst(); }), ErrNoCurrentRecord);
+}
+
+TEST_F(DaoTest, SnapshotIsACopyDynasetIsLive)
+{
+    auto snap = db.openRecordset(QStringLiteral("Items"), dbOpenSnapshot);
+    auto dyn = db.openRecordset(QStringLiteral("SELECT * FROM Items WHERE Qty > 1"), dbOpenDynaset);
+    EXPECT_FALSE(snap.updatable());
+    EXPECT_TRUE(dyn.updatable());
+    EXPECT_EQ(dyn.recordCount(), 4);
+    auto writer = db.openRecordset(QStringLiteral("Items"));
+    writer.moveNext();   // "A", also the first record of the dynaset
+    writer.edit();
+    writer.setValue(QStringLiteral("Code"), QStringLiteral("changed"));
+    writer.update();
+    snap.moveNext();
+    EXPECT_EQ(valueText(snap.value(QStringLiteral("Code"))), QStringLiteral("A"));
+    EXPECT_EQ(valueText(dyn.value(QStringLiteral("Code"))), QStringLiteral("changed"));
+    EXPECT_EQ(errorOf([&] { snap.edit(); }), ErrReadOnly);
+
+    // Editing through a dynaset over a statement writes the base table.
+    dyn.edit();
+    dyn.setValue(QStringLiteral("Qty"), QStringLiteral("42"));
+    dyn.update();
+    EXPECT_EQ(column(QStringLiteral("SELECT Qty FROM Items WHERE Code = 'changed'"), QStringLiteral("Qty")),
+              QStringList({QStringLiteral("42")}));
+}
+
+TEST_F(DaoTest, FailedAssignmentKeepsTheFieldAndChecksRunAtUpdate)
+{
+    TableDef t;
+    t.name = QStringLiteral("Checked");
+    FieldDef name = field(QStringLiteral("Name"), FieldType::Text, 4);
+    name.allowZeroLength = false;
+    FieldDef must = field(QStringLiteral("Must"), FieldType::Long);
+    must.required = true;
+    FieldDef withDefault = field(QStringLiteral("Amount"), FieldType::Double);
+    withDefault.defaultValue = 0;
+    t.fields = {name, must, withDefault};
+    t.indexes = {IndexDef{QStringLiteral("Name"), {QStringLiteral("Name")}, true}};
+    db.createTable(t);
+
+    auto rs = db.openRecordset(QStringLiteral("Checked"));
+    rs.addNew();
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Amount"))), QStringLiteral("0"));   // default at AddNew
+    rs.setValue(QStringLiteral("Amount"), 7);
+    EXPECT_EQ(errorOf([&] { rs.setValue(QStringLiteral("Amount"), QStringLiteral("n/a")); }), ErrConversion);
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Amount"))), QStringLiteral("7"));
+    EXPECT_EQ(errorOf([&] { rs.setValue(QStringLiteral("Name"), QStringLiteral("toolong")); }), ErrFieldTooSmall);
+    EXPECT_EQ(errorOf([&] { rs.update(); }), ErrRequired);
+    rs.setValue(QStringLiteral("Must"), 1);
+    rs.setValue(QStringLiteral("Name"), QStringLiteral(""));
+    EXPECT_EQ(errorOf([&] { rs.update(); }), ErrZeroLength);
+    rs.setValue(QStringLiteral("Name"), QStringLiteral("甲乙丙丁"));
+    rs.update();
+    rs.addNew();
+    rs.setValue(QStringLiteral("Must"), 2);
+    rs.setValue(QStringLiteral("Name"), QStringLiteral("甲乙丙丁"));
+    EXPECT_EQ(errorOf([&] { rs.update(); }), ErrDuplicate);
+    rs.cancelUpdate();
+    EXPECT_EQ(errorOf([&] { rs.update(); }), ErrRecordNotEditing);
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Checked")).recordCount(), 1);
+}
+
+TEST_F(DaoTest, TextOrdersAndComparesIgnoringCaseAndStoresDates)
+{
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM Items ORDER BY Code"), QStringLiteral("Code")),
+              QStringList({QStringLiteral("A"), QStringLiteral("a10"), QStringLiteral("a2"), QStringLiteral("b"),
+                           QStringLiteral("c")}));
+    auto rs = db.openRecordset(QStringLiteral("Items"));
+    rs.edit();
+    rs.setValue(QStringLiteral("Day"), QStringLiteral("1999-12-31 12:30"));
+    rs.update();
+    const QVariant v = rs.value(QStringLiteral("Day"));
+    EXPECT_EQ(v.toDateTime().time(), QTime(12, 30));
+    EXPECT_EQ(valueText(v), QStringLiteral("1999-12-31"));
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Price"))), QStringLiteral("1.5"));
+    EXPECT_FALSE(rs.value(QStringLiteral("Day")).isNull());
+    rs.moveNext();
+    EXPECT_FALSE(rs.value(QStringLiteral("Day")).isValid());   // Null
+}
+
+// ---------------------------------------------------------------- transactions
+
+TEST_F(DaoTest, TransactionsNest)
+{
+    Workspace &ws = defaultWorkspace();
+    EXPECT_EQ(errorOf([&] { ws.commitTrans(); }), ErrNoTransaction);
+    EXPECT_EQ(errorOf([&] { ws.rollback(); }), ErrNoTransaction);
+    ws.beginTrans();
+    db.execute(QStringLiteral("DELETE * FROM Items WHERE Code = 'b'"));
+    ws.beginTrans();
+    db.execute(QStringLiteral("DELETE * FROM Items WHERE Code = 'c'"));
+    EXPECT_EQ(ws.transactionLevel(), 2);
+    ws.rollback();   // the inner one: "c" comes back
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
+    ws.commitTrans();
+    EXPECT_EQ(ws.transactionLevel(), 0);
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
+
+    // Another handle on the same file shares the transaction.
+    ws.beginTrans();
+    Database second = ws.openDatabase(path);
+    second.execute(QStringLiteral("DELETE * FROM Items"));
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 0);
+    ws.rollback();
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
+}
+
+// ---------------------------------------------------------------- structure
+
+TEST_F(DaoTest, StructureChangesKeepDataAndRowOrder)
+{
+    const QStringList codes = column(QStringLiteral("Items"), QStringLiteral("Code"));
+    FieldDef added = field(QStringLiteral("NewField5"), FieldType::Double);
+    added.defaultValue = 0;
+    db.appendField(QStringLiteral("Items"), added);
+    // Existing rows stay Null; new rows take the default.
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("NewField5")), QStringList(5, QString()));
+    auto rs = db.openRecordset(QStringLiteral("Items"));
+    rs.addNew();
+    rs.setValue(QStringLiteral("Code"), QStringLiteral("z"));
+    rs.update();
+    rs.close();
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("NewField5")).last(), QStringLiteral("0"));
+
+    db.renameField(QStringLiteral("Items"), QStringLiteral("Qty"), QStringLiteral("Amount"));
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Amount")).mid(0, 5),
+              QStringList({QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")}));
+    db.deleteField(QStringLiteral("Items"), QStringLiteral("Price"));
+    EXPECT_EQ(db.tableDef(QStringLiteral("Items")).fieldIndex(QStringLiteral("Price")), -1);
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Code")), codes + QStringList{QStringLiteral("z")});
+
+    // A field put at a place rebuilds the table: values and order stay.
+    FieldDef placed = field(QStringLiteral("Note"), FieldType::Text, 20);
+    placed.ordinalPosition = 1;
+    db.appendField(QStringLiteral("Items"), placed);
+    const TableDef def = db.tableDef(QStringLiteral("Items"));
+    EXPECT_EQ(def.fields[1].name, QStringLiteral("Note"));
+    EXPECT_EQ(def.fields[1].size, 20);
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Code")), codes + QStringList{QStringLiteral("z")});
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Amount")).first(), QStringLiteral("1"));
+
+    EXPECT_EQ(errorOf([&] { db.appendField(QStringLiteral("Items"), field(QStringLiteral("code"), FieldType::Long)); }),
+              ErrFieldExists);
+    EXPECT_EQ(errorOf([&] { db.deleteField(QStringLiteral("Items"), QStringLiteral("Nope")); }), ErrItemNotFound);
+    EXPECT_EQ(errorOf([&] { db.tableDef(QStringLiteral("Nope")); }), ErrItemNotFound);
+}
+
+TEST_F(DaoTest, IndexNamesArePerTable)
+{
+    TableDef other;
+    other.name = QStringLiteral("Other");
+    other.fields = {field(QStringLiteral("Code"), FieldType::Text, 10)};
+    db.createTable(other);
+    db.createIndex(QStringLiteral("Items"), IndexDef{QStringLiteral("Code"), {QStringLiteral("Code")}, false});
+    db.createIndex(QStringLiteral("Other"), IndexDef{QStringLiteral("Code"), {QStringLiteral("Code")}, false});
+    EXPECT_EQ(db.tableDef(QStringLiteral("Other")).indexes.value(0).name, QStringLiteral("Code"));
+    EXPECT_EQ(errorOf([&] { db.deleteField(QStringLiteral("Items"), QStringLiteral("Code")); }), ErrFieldInIndex);
+    db.deleteIndex(QStringLiteral("Items"), QStringLiteral("Code"));
+    EXPECT_TRUE(db.tableDef(QStringLiteral("Items")).indexes.isEmpty());
+    EXPECT_EQ(db.tableDef(QStringLiteral("Other")).indexes.size(), 1);
+    db.deleteField(QStringLiteral("Items"), QStringLiteral("Code"));
+    EXPECT_EQ(db.tableNames(), QStringList({QStringLiteral("Items"), QStringLiteral("Other")}));
+}
+
+TEST_F(DaoTest, StructureChangeInsideARolledBackTransactionIsUndone)
+{
+    Workspace &ws = defaultWorkspace();
+    ws.beginTrans();
+    db.renameField(QStringLiteral("Items"), QStringLiteral("Qty"), QStringLiteral("Count"));
+    db.appendField(QStringLiteral("Items"), field(QStringLiteral("Extra"), FieldType::Long));
+    ws.rollback();
+    const TableDef def = db.tableDef(QStringLiteral("Items"));
+    EXPECT_GE(def.fieldIndex(QStringLiteral("Qty")), 0);
+    EXPECT_EQ(def.fieldIndex(QStringLiteral("Extra")), -1);
+}

@@ -1,0 +1,31 @@
+// Character and paragraph properties of a rich-text document that the text
+// document of the toolkit has no place for. They travel as custom format
+// properties, so copies, fragments and undo carry them along.
+#pragma once
+
+#include <QTextFormat>
+
+namespace richedit {
+
+namespace prop {
+// Character properties.
+inline constexpr int Protected = QTextFormat::UserProperty + 0x100;  // bool
+inline constexpr int Hidden = QTextFormat::UserProperty + 0x101;     // bool
+inline constexpr int UnderlineWord = QTextFormat::UserProperty + 0x102; // QString: ul control word kept as read ("uldb", "ulw", ...)
+inline constexpr int RawPicture = QTextFormat::UserProperty + 0x103; // QByteArray: a whole {\pict ...} group, written back as read
+// Paragraph properties, in twips as the file gives them.
+inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
+inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;
+inline constexpr int FirstIndent = QTextFormat::UserProperty + 0x112;
+inline constexpr int SpaceBefore = QTextFormat::UserProperty + 0x113;
+inline constexpr int SpaceAfter = QTextFormat::UserProperty + 0x114;
+inline constexpr int LineSpacing = QTextFormat::UserProperty + 0x115;
+inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
+inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
+inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
+} // namespace prop
+
+// Twips to the document's logical pixels (96 per inch).
+inline double twipsToPixels(int twips) { return twips / 15.0; }
+
+} // namespace richedit

@@ -85,7 +85,8 @@ Grid::Grid(QWidget *parent) : QWidget(parent)
             frozen_->setColumnWidth(section, size);
         updateFrozen();
     });
-    view_->verticalHeader()->viewport()->installEventFilter(this);
+    rowHeaderViewport_ = view_->verticalHeader()->viewport();
+    rowHeaderViewport_->installEventFilter(this);
     connect(model_, &GridModel::userChanged, this, &Grid::change);
     connect(qApp, &QApplication::focusChanged, this, &Grid::onFocusChanged);
 }
@@ -96,6 +97,9 @@ Grid::~Grid()
     // the focus and may end an edit.
     disconnect(qApp, nullptr, this, nullptr);
     disconnect(model_, nullptr, this, nullptr);
+    if (rowHeaderViewport_)
+        rowHeaderViewport_->removeEventFilter(this);
+    rowHeaderViewport_ = nullptr;
     delete frozen_;
     frozen_ = nullptr;
     delete view_;
@@ -546,7 +550,7 @@ void Grid::selectRowsByUser(int row, Qt::KeyboardModifiers mods, bool drag)
 
 bool Grid::eventFilter(QObject *watched, QEvent *e)
 {
-    if (view_ && watched == view_->verticalHeader()->viewport())
+    if (rowHeaderViewport_ && watched == rowHeaderViewport_)
         return rowHeaderEvent(e);
     return QWidget::eventFilter(watched, e);
 }

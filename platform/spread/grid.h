@@ -188,6 +188,7 @@ private:
     GridView *frozen_ = nullptr;
     GridSelectionModel *selection_ = nullptr;
     GridStyle *style_ = nullptr;
+    QWidget *rowHeaderViewport_ = nullptr;
     int colsFrozen_ = 0;
     std::vector<double> widths_;
     std::vector<bool> hidden_;

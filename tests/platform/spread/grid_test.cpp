@@ -590,6 +590,14 @@ TEST_F(GridFixture, FrozenColumnStaysWhileTheGridScrollsSideways)
     EXPECT_EQ(grid->text(1, 2), QStringLiteral("abc"));
     EXPECT_EQ(h->value(), scrolled);
 
+    // Scrolling down moves both views together.
+    grid->setActiveCell(4, 10);
+    QApplication::processEvents();
+    ASSERT_GT(grid->view()->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(grid->frozenView()->verticalScrollBar()->value(), grid->view()->verticalScrollBar()->value());
+    EXPECT_EQ(grid->frozenView()->visualRect(grid->model()->index(9, 0)).top(),
+              grid->view()->visualRect(grid->model()->index(9, 3)).top());
+
     // Typing on the active frozen cell opens the overlay's editor too.
     grid->setActiveCell(1, 3);
     type(QStringLiteral("zz"));

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -76,10 +77,13 @@ TEST(About, WindowTexts)
     EXPECT_EQ(AboutTitle(2, 10, 3), QString("Lirvane  Ver:2.103"));
 }
 
-TEST(About, OkAndEscapeClose)
+TEST(About, OpensCentredAndOkAndEscapeClose)
 {
     frmAbout w;
     w.show();
+    const QRect screen = w.screen()->geometry();
+    EXPECT_NEAR(w.frameGeometry().center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(w.frameGeometry().center().y(), screen.center().y(), 1);
     QTest::mouseClick(w.cmdOK, Qt::LeftButton);
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(w.result(), QDialog::Accepted);
@@ -102,7 +106,7 @@ TEST_F(AboutLauncher, PathValueStartsTheProgramAsItIsNamed)
 
 TEST_F(AboutLauncher, LocationFolderWithTheToolStartsIt)
 {
-    makeTool(dir + "/MSINFO32.EXE");
+    makeTool(dir + "/msinfo32.exe"); // the name the registry's folder is joined with, in another case
     setMachine(kLocation, "MSINFO", win::RegValue::string(dir.replace('/', '\\')));
     win::ScriptedPrompter prompter;
     frmAbout w;
@@ -133,7 +137,6 @@ TEST_F(AboutLauncher, NothingToStartShowsTheMessage)
         EXPECT_EQ(prompter.messages()[0].text, QString("此时系统信息无效")) << c.what;
         EXPECT_EQ(prompter.messages()[0].title, QString("Lirvane")) << c.what;
         EXPECT_EQ(prompter.messages()[0].buttons, win::Buttons::Ok) << c.what;
-        EXPECT_TRUE(w.isHidden() || w.isVisible()); // the window stays as it was
     }
     // Another program's title passes through.
     win::ScriptedPrompter prompter;

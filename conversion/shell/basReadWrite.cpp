@@ -1,0 +1,168 @@
+#include "conversion/shell/basReadWrite.h"
+
+#include <vector>
+
+namespace lirvane {
+
+bool OpenProjectDb(DbHandle &db, const QString &folder, const QString &file)
+{
+    if (file.isEmpty()) {
+        db.reset();
+        return false;
+    }
+    if (db && !CloseProjectDb(db)) {
+        db.reset();
+        return false;
+    }
+    auto fresh = std::make_shared<clsDbFunc>();
+    if (fresh->dbOpen(QString(), QStringLiteral("admin"), folder + file)) {
+        db = fresh;
+        return true;
+    }
+    db.reset();
+    return false;
+}
+
+bool CloseProjectDb(DbHandle &db)
+{
+    if (!db)
+        return false;
+    if (db->dbClose()) {
+        db.reset();
+        return true;
+    }
+    return false;
+}
+
+int ReadTableRows(const TableRequest &request, QStringList &values)
+{
+    if (!request.Db)
+        return 0;
+    clsDbFunc &db = *request.Db;
+    const int f = int(request.Fields.size());
+    int n = 0;
+    if (db.dbTableOpen(n, request.Source, clsDbFunc::OpenSnapshot, clsDbFunc::ReadOnly) < 0)
+        return 0;
+    try {
+        if (n > 0 && f > 0) {
+            dao::Recordset &rs = db.RecSet();
+            // Field positions once; a name the source lacks reads as "".
+            std::vector<int> at(static_cast<size_t>(f));
+            std::vector<bool> isDate(static_cast<size_t>(f));
+            for (int j = 0; j < f; ++j) {
+                at[size_t(j)] = rs.fieldIndex(request.Fields[j]);
+                isDate[size_t(j)] = at[size_t(j)] >= 0 && rs.fieldDef(at[size_t(j)]).type == dao::FieldType::Date;
+            }
+            QStringList out;
+            out.reserve(qsizetype(n) * f);
+            for (int i = 0; i < n; ++i) {
+                for (int j = 0; j < f; ++j) {
+                    const int k = at[size_t(j)];
+                    out.append(k < 0 ? QString() : dao::valueText(rs.value(k)));
+                }
+                rs.moveNext();
+            }
+            values = std::move(out);
+        }
+        db.dbTableClose(false);
+        return n;
+    } catch (const dao::Error &) {
+        db.dbTableClose(true);
+        values.clear();
+        return -1;
+    }
+}
+
+static bool isFieldLevelRefusal(int error)
+{
+    return error == dao::ErrConversion || error == dao::ErrOverflow || error == dao::ErrFieldTooSmall;
+}
+
+int WriteTableRows(const TableRequest &request, const QStringList &values)
+{
+    if (!request.Db || !request.Db->DB().isOpen())
+        return -1;
+    clsDbFunc &db = *request.Db;
+    const QString ref = request.TableRef.trimmed();
+    QString table;
+    if (!ref.isEmpty()) {
+        const QString inner = ref.mid(1, ref.size() - 2);
+        if (ref.size() < 3 || !ref.startsWith(u'[') || !ref.endsWith(u']') || inner.contains(u'[')
+            || inner.contains(u']'))
+            return -1;
+        table = inner;
+    }
+    const int f = int(request.Fields.size());
+    if (f == 0 || values.isEmpty())
+        return -1;
+    const int r = int(values.size() / f);
+
+    dao::Workspace &ws = dao::defaultWorkspace();
+    try {
+        ws.beginTrans();
+    } catch (const dao::Error &) {
+        return -1;
+    }
+    auto fail = [&](bool recordsetOpen) {
+        if (recordsetOpen)
+            db.dbTableClose(true);
+        try {
+            ws.rollback();
+        } catch (const dao::Error &) {
+        }
+        return -1;
+    };
+    if (!table.isEmpty() && !db.dbExecuteSQL(QStringLiteral("DELETE * FROM [") + table + u']'))
+        return fail(false);
+    if (r == 0) {
+        try {
+            ws.commitTrans();
+        } catch (const dao::Error &) {
+            return fail(false);
+        }
+        return 0;
+    }
+    int n = 0;
+    const int opened = db.dbTableOpen(n, request.Source, clsDbFunc::OpenDynaset, clsDbFunc::DenyWrite);
+    if (opened < 0)
+        return fail(false);
+    if (opened != clsDbFunc::DenyWrite)
+        return fail(true);   // opened read-only: nothing can be written
+    try {
+        dao::Recordset &rs = db.RecSet();
+        if (!rs.updatable())
+            return fail(true);
+        std::vector<int> at(static_cast<size_t>(f));
+        for (int j = 0; j < f; ++j) {
+            at[size_t(j)] = rs.fieldIndex(request.Fields[j]);
+            if (at[size_t(j)] < 0)
+                return fail(true);   // a field the table lacks
+        }
+        qsizetype k = 0;
+        for (int i = 0; i < r; ++i) {
+            rs.addNew();
+            for (int j = 0; j < f; ++j, ++k) {
+                try {
+                    rs.setValue(at[size_t(j)], values[k]);
+                } catch (const dao::Error &e) {
+                    if (!isFieldLevelRefusal(e.number()))
+                        throw;
+                    // The field keeps its default.
+                }
+            }
+            rs.update();
+        }
+    } catch (const dao::Error &) {
+        return fail(true);
+    }
+    if (!db.dbTableClose(false))
+        return fail(false);
+    try {
+        ws.commitTrans();
+    } catch (const dao::Error &) {
+        return fail(false);
+    }
+    return r;
+}
+
+} // namespace lirvane

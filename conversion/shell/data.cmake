@@ -1,0 +1,9 @@
+# Project data of Lirvane: database access, whole-table requests, the
+# appraisal-table model and the table array.
+add_library(lirvane_data STATIC
+  clsDbFunc.cpp clsDbFunc.h
+  basReadWrite.cpp basReadWrite.h
+  basDBMSTGlobal.cpp basDBMSTGlobal.h
+  clsTable.cpp clsTable.h
+)
+target_link_libraries(lirvane_data PUBLIC nusk_dao lirvane_routines nusk_win Qt6::Core)

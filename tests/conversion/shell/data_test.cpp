@@ -1,0 +1,464 @@
+// Project data of Lirvane: clsDbFunc, whole-table requests, the table model
+// and the table array.
+#include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basReadWrite.h"
+#include "conversion/shell/clsDbFunc.h"
+#include "conversion/shell/clsTable.h"
+#include "platform/dao/dao.h"
+#include "platform/win/prompter.h"
+#include "tests/support/test_env.h"
+
+#include <QDateTime>
+#include <QFile>
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+using namespace lirvane;
+
+namespace {
+
+dao::FieldDef fd(const QString &name, dao::FieldType t, int size = 0)
+{
+    dao::FieldDef f;
+    f.name = name;
+    f.type = t;
+    f.size = size;
+    return f;
+}
+
+QStringList fieldNames(int n)
+{
+    QStringList out;
+    for (int i = 1; i <= n; ++i)
+        out << QStringLiteral("Field%1").arg(i);
+    return out;
+}
+
+void addRows(dao::Database &db, const QString &table, const QStringList &fields, const QList<QVariantList> &rows)
+{
+    auto rs = db.openRecordset(table);
+    for (const QVariantList &row : rows) {
+        rs.addNew();
+        for (int j = 0; j < row.size(); ++j)
+            rs.setValue(fields[j], row[j]);
+        rs.update();
+    }
+}
+
+// A small project database: header, catalogue, one data table.
+void makeProject(const QString &path, const QList<QVariantList> &catalogue, const QVariant &chart = 0)
+{
+    dao::Database db = dao::defaultWorkspace().createDatabase(path);
+    dao::TableDef env;
+    env.name = QStringLiteral("TableEnviron");
+    for (const QString &n : fieldNames(12))
+        env.fields.append(fd(n, dao::FieldType::Text, 100));
+    db.createTable(env);
+    addRows(db, QStringLiteral("TableEnviron"), fieldNames(12),
+            {{QStringLiteral("某公司资产评估"), QStringLiteral("委托单位甲"), QStringLiteral("2003"), QStringLiteral("6"),
+              QStringLiteral("30"), QVariant(), QVariant(), QStringLiteral("占有单位乙"), QVariant(), QVariant(), QVariant(), chart}});
+
+    dao::TableDef inf;
+    inf.name = QStringLiteral("TableInf");
+    for (const QString &n : fieldNames(10))
+        inf.fields.append(fd(n, dao::FieldType::Text, 50));
+    db.createTable(inf);
+    addRows(db, QStringLiteral("TableInf"), fieldNames(10), catalogue);
+
+    dao::TableDef excel;
+    excel.name = QStringLiteral("TableExcel");
+    excel.fields = {fd(QStringLiteral("Field1"), dao::FieldType::Text, 50)};
+    db.createTable(excel);
+
+    dao::TableDef data;
+    data.name = QStringLiteral("Table03-02");
+    data.fields = {fd(QStringLiteral("F1"), dao::FieldType::Text, 10), fd(QStringLiteral("F2"), dao::FieldType::Double),
+                   fd(QStringLiteral("F3"), dao::FieldType::Date), fd(QStringLiteral("F4"), dao::FieldType::Long)};
+    data.indexes = {dao::IndexDef{QStringLiteral("F1"), {QStringLiteral("F1")}, true}};
+    db.createTable(data);
+    addRows(db, QStringLiteral("Table03-02"), {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")},
+            {{QStringLiteral("甲"), 1.5, QStringLiteral("1999-12-31 12:30"), QVariant()},
+             {QStringLiteral("乙"), QVariant(), QVariant(), 7}});
+}
+
+QList<QVariantList> standardCatalogue()
+{
+    auto row = [](const char *code, const char *no, const char *t1, const QVariant &t2, const char *t3, const char *type,
+                  const char *parent, const char *prow, const char *calc) {
+        return QVariantList{QString::fromUtf8(code), QString::fromUtf8(no), QString::fromUtf8(t1), t2,
+                            QString::fromUtf8(t3), QString::fromUtf8(type), QStringLiteral("0"),
+                            QString::fromUtf8(parent), QString::fromUtf8(prow), QString::fromUtf8(calc)};
+    };
+    // Stored out of code order on purpose.
+    return {row("Table04", "4", "固定资产", QString(), "汇总表", "3", "Table01", "3", "0"),
+            row("Table01", "1", "资产评估结果汇总表", QString(), "", "9", "", "", "0"),
+            row("Table03-10", "3-10", "存货", QStringLiteral("产成品"), "清查评估明细表", " 2 ", "Table03", "10", "0"),
+            row("Table03-02", "3-2", "货币资金", QVariant(), "明细表", "2.9", "Table03", "2", "3"),
+            row("Table03", "3", "流动资产", QString(), "汇总表", "3", "Table01", "1", "0"),
+            row("Table02", "2", "资产评估结果分类汇总表", QString(), "", "4", "Table01", "1", "0")};
+}
+
+class DataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prompter = std::make_unique<win::ScriptedPrompter>();
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())) + u'/';
+        makeProject(dir + QStringLiteral("P.mdb"), standardCatalogue());
+        const QString folder = dir;
+        SetDataFolderSource([folder] { return folder; });
+        G_ChartCode = 0;
+    }
+    void TearDown() override
+    {
+        db.reset();
+        while (dao::defaultWorkspace().transactionLevel() > 0)
+            dao::defaultWorkspace().rollback();
+        G_Tables.clear();
+        SetCaptionFillers(nullptr, nullptr);
+        SetDataFolderSource(nullptr);
+    }
+    void open()
+    {
+        db.reset();
+        ASSERT_TRUE(OpenDbFile(db, dir, QStringLiteral("P.mdb")));
+    }
+    QStringList read(const QString &source, const QStringList &fields)
+    {
+        DbHandle h;
+        EXPECT_TRUE(OpenDbFile(h, dir, QStringLiteral("P.mdb")));
+        QStringList values;
+        ReadTableRows(TableRequest{h, source, QString(), fields}, values);
+        CloseDbFile(h);
+        return values;
+    }
+    std::unique_ptr<win::ScriptedPrompter> prompter;
+    QString dir;
+    DbHandle db;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------- clsDbFunc
+
+TEST_F(DataTest, OpenReportsMissingAndLockedFiles)
+{
+    clsDbFunc f;
+    EXPECT_TRUE(f.IsEOF());   // no recordset yet
+    const QString missing = dir + QStringLiteral("none.mdb");
+    EXPECT_FALSE(f.dbOpen(QString(), QStringLiteral("admin"), missing));
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(prompter->messages()[0].text, QStringLiteral("文件 ") + missing + QStringLiteral(" 不能被打开."));
+    EXPECT_EQ(prompter->messages()[0].title, QStringLiteral("Lirvane"));
+
+    sqlite3 *other = nullptr;
+    sqlite3_open(QFile::encodeName(dir + QStringLiteral("P.mdb")).constData(), &other);
+    sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr);
+    const int before = dao::defaultWorkspace().busyTimeout();
+    dao::defaultWorkspace().setBusyTimeout(30);
+    clsDbFunc g;
+    EXPECT_FALSE(g.dbOpen(QString(), QString(), dir + QStringLiteral("P.mdb")));
+    EXPECT_EQ(prompter->messages().back().text,
+              QStringLiteral("文件 ") + dir + QStringLiteral("P.mdb 不能被打开, 有用户正在使用."));
+    dao::defaultWorkspace().setBusyTimeout(before);
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+}
+
+TEST_F(DataTest, TableOpenCountsAndReadsFields)
+{
+    clsDbFunc f;
+    ASSERT_TRUE(f.dbOpen(QString(), QString(), dir + QStringLiteral("P.mdb")));
+    int n = -5;
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("TableExcel"), 2), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 1);
+    EXPECT_TRUE(f.dbTableClose(false));
+    EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0);
+    EXPECT_FALSE(f.dbTableClose(false));   // nothing pending
+
+    n = -5;
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("NoTable"), 2), -1);
+    EXPECT_EQ(n, -5);
+
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("  Table03-02 "), 3, 1), 1);   // mode 3 counts as dynaset
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(f.RecSet().type(), dao::dbOpenDynaset);
+    EXPECT_EQ(f.dbGetData(QStringLiteral("F3")).toString(), QStringLiteral("1999-12-31"));
+    EXPECT_EQ(f.dbGetData(QStringLiteral("F4")).toString(), QString());
+    EXPECT_EQ(f.dbGetData(QStringLiteral("Nope")).toString(), QString());
+    EXPECT_TRUE(f.dbRecordMove(7));
+    EXPECT_EQ(f.dbGetData(QStringLiteral("F1")).toString(), QStringLiteral("甲"));
+    EXPECT_TRUE(f.dbRecordMove(2));
+    EXPECT_TRUE(f.dbRecordMove(2));
+    EXPECT_TRUE(f.IsEOF());
+    EXPECT_FALSE(f.dbRecordMove(2));   // past the end
+    EXPECT_TRUE(f.dbTableClose(false));
+
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("Table03-02"), 4), 0);
+    EXPECT_TRUE(f.dbEditRecord(false) == false);
+    EXPECT_FALSE(f.dbUpdateRecord());   // a snapshot is not updatable
+    EXPECT_TRUE(f.dbTableClose(true));
+    EXPECT_TRUE(f.dbClose());
+}
+
+// ---------------------------------------------------------------- requests
+
+TEST_F(DataTest, ReadsHeaderCatalogueAndChartCode)
+{
+    open();
+    TableRequest r;
+    EXPECT_EQ(MakeEnvironRequest(db, r), 6);
+    QStringList values;
+    EXPECT_EQ(ReadTableRows(r, values), 1);
+    EXPECT_EQ(values, QStringList({QStringLiteral("某公司资产评估"), QStringLiteral("委托单位甲"), QStringLiteral("占有单位乙"),
+                                   QStringLiteral("2003"), QStringLiteral("6"), QStringLiteral("30")}));
+
+    EXPECT_EQ(MakeTableInfRequest(db, r), 9);
+    values.clear();
+    EXPECT_EQ(ReadTableRows(r, values), 5);
+    QStringList codes;
+    for (int i = 0; i < 5; ++i)
+        codes << values[i * 9];
+    EXPECT_EQ(codes, QStringList({QStringLiteral("Table02"), QStringLiteral("Table03"), QStringLiteral("Table03-02"),
+                                  QStringLiteral("Table03-10"), QStringLiteral("Table04")}));
+
+    QStringList untouched = {QStringLiteral("keep")};
+    EXPECT_EQ(ReadTableRows(TableRequest{db, QStringLiteral("NoSuchTable"), QString(), {QStringLiteral("Field1")}}, untouched), 0);
+    EXPECT_EQ(untouched, QStringList({QStringLiteral("keep")}));
+
+    EXPECT_EQ(read(QStringLiteral("Table03-02"), {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")}),
+              QStringList({QStringLiteral("甲"), QStringLiteral("1.5"), QStringLiteral("1999-12-31"), QString(),
+                           QStringLiteral("乙"), QString(), QString(), QStringLiteral("7")}));
+
+    DbHandle same = db;
+    EXPECT_FALSE(OpenDbFile(db, dir, QStringLiteral("P.mdb")));   // a handle that is open stays as it is
+    EXPECT_EQ(db, same);
+    CloseDbFile(db);
+    EXPECT_FALSE(db);
+
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("P.mdb")), 0);
+    makeProject(dir + QStringLiteral("Q.mdb"), standardCatalogue(), QStringLiteral("1"));
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("Q.mdb")), 1);
+    makeProject(dir + QStringLiteral("R.mdb"), standardCatalogue(), QStringLiteral("甲"));
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("R.mdb")), 0);
+    prompter->clear();
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("missing.mdb")), 0);
+    EXPECT_EQ(prompter->messages().size(), 1u);
+}
+
+TEST_F(DataTest, WriteReplacesRowsOfWholeRowsOnly)
+{
+    open();
+    const QStringList f1 = {QStringLiteral("Field1")};
+    TableRequest excel{db, QStringLiteral("TableExcel"), QStringLiteral("[TableExcel]"), f1};
+    EXPECT_EQ(WriteTableRows(excel, {QStringLiteral("Table03"), QStringLiteral("Table04"), QStringLiteral("Table03-02")}), 3);
+    EXPECT_EQ(WriteTableRows(excel, {QStringLiteral("Table09")}), 1);
+    EXPECT_EQ(read(QStringLiteral("TableExcel"), f1), QStringList({QStringLiteral("Table09")}));
+
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3")};
+    TableRequest data{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fs};
+    EXPECT_EQ(WriteTableRows(data, {QStringLiteral("a"), QStringLiteral("1,234.5"), QStringLiteral("2003-06-30"),
+                                    QStringLiteral("b"), QStringLiteral("不是数"), QStringLiteral("2003/7/1"), QStringLiteral("c")}),
+              2);
+    EXPECT_EQ(read(QStringLiteral("Table03-02"), fs),
+              QStringList({QStringLiteral("a"), QStringLiteral("1234.5"), QStringLiteral("2003-06-30"), QStringLiteral("b"),
+                           QString(), QStringLiteral("2003-07-01")}));
+    // One value for two fields: no whole row, the table ends empty.
+    EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("TableExcel"), QStringLiteral("[TableExcel]"),
+                                          {QStringLiteral("Field1"), QStringLiteral("Field1")}},
+                             {QStringLiteral("x")}),
+              0);
+    EXPECT_TRUE(read(QStringLiteral("TableExcel"), f1).isEmpty());
+}
+
+TEST_F(DataTest, FailedWriteLeavesTheOldRowsWhole)
+{
+    open();
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")};
+    const QStringList before = read(QStringLiteral("Table03-02"), fs);
+    ASSERT_EQ(before.size(), 8);
+    struct Case {
+        const char *what;
+        TableRequest request;
+        QStringList values;
+    };
+    const Case cases[] = {
+        {"a record refused (duplicate key)",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
+         {QStringLiteral("x"), QStringLiteral("x")}},
+        {"a recordset that cannot be written",
+         {db, QStringLiteral("SELECT DISTINCT * FROM [Table03-02]"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
+         {QStringLiteral("x")}},
+        {"a field the table lacks",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1"), QStringLiteral("Nope")}},
+         {QStringLiteral("x"), QStringLiteral("y")}},
+        {"a source that does not open",
+         {db, QStringLiteral("NoSuchTable"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
+         {QStringLiteral("x")}},
+        {"no values at all",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
+         {}},
+        {"a table reference that is not one name in brackets",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]; [x]"), {QStringLiteral("F1")}},
+         {QStringLiteral("x")}},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(WriteTableRows(c.request, c.values), -1) << c.what;
+        EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0) << c.what;
+        EXPECT_EQ(read(QStringLiteral("Table03-02"), fs), before) << c.what;
+    }
+}
+
+TEST_F(DataTest, MoreThan32767RecordsAreCounted)
+{
+    open();
+    QStringList values;
+    const int n = 40000;
+    values.reserve(n);
+    for (int i = 0; i < n; ++i)
+        values << QStringLiteral("T%1").arg(i);
+    EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("TableExcel"), QStringLiteral("[TableExcel]"), {QStringLiteral("Field1")}},
+                             values),
+              n);
+    QStringList back;
+    EXPECT_EQ(ReadTableRows(TableRequest{db, QStringLiteral("TableExcel"), QString(), {QStringLiteral("Field1")}}, back), n);
+    EXPECT_EQ(back, values);
+}
+
+// ---------------------------------------------------------------- table array
+
+TEST_F(DataTest, TablesTakeTheirPositionsInCodeOrder)
+{
+    EXPECT_EQ(LoadTables(QStringLiteral("P.mdb")), 5);
+    ASSERT_EQ(G_Tables.size(), 7u);
+    EXPECT_FALSE(G_Tables[0]);
+    EXPECT_FALSE(G_Tables[1]);
+    const char *expected[] = {"Table02", "Table03", "Table03-02", "Table03-10", "Table04"};
+    for (int p = 2; p <= 6; ++p)
+        EXPECT_EQ(TableAt(p).TableName(), QString::fromLatin1(expected[p - 2]));
+    EXPECT_THROW(TableAt(1), std::out_of_range);
+    EXPECT_THROW(TableAt(7), std::out_of_range);
+
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("P.mdb")), 6);
+    EXPECT_EQ(TableAt(1).TableName(), QStringLiteral("Table01"));
+    EXPECT_EQ(TableAt(1).FatherRow(), 0);   // its Field9 is not read
+    EXPECT_EQ(TableAt(2).TableName(), QStringLiteral("Table02"));
+    EXPECT_EQ(TableAt(4).TableName(), QStringLiteral("Table03-02"));
+
+    // A load that fails or finds nothing leaves no table of an earlier run.
+    EXPECT_EQ(LoadTables(QStringLiteral("missing.mdb")), 0);
+    EXPECT_TRUE(G_Tables.empty());
+}
+
+TEST_F(DataTest, CatalogueRowsBecomeTableObjects)
+{
+    ASSERT_EQ(LoadTables(QStringLiteral("P.mdb")), 5);
+    const clsTable &money = TableAt(4);   // Table03-02: Field4 Null, type "2.9", mode 3
+    EXPECT_EQ(money.TableType(), 2);
+    EXPECT_EQ(money.CalcMode(), 3);
+    EXPECT_EQ(money.FatherRow(), 2);
+    EXPECT_EQ(money.Father(), QStringLiteral("Table03"));
+    EXPECT_EQ(money.szCaption(0), QStringLiteral("3-2"));
+    EXPECT_EQ(money.szCaption(2), QString());   // no second part: no separator
+    const clsTable &stock = TableAt(5);         // Table03-10: " 2 ", second part present
+    EXPECT_EQ(stock.TableType(), 2);
+    EXPECT_EQ(stock.szCaption(1) + stock.szCaption(2) + stock.szCaption(3) + stock.szCaption(4),
+              QStringLiteral("存货--产成品清查评估明细表"));
+    EXPECT_THROW(money.szCaption(5), std::out_of_range);
+    EXPECT_THROW(money.szCaption(-1), std::out_of_range);
+
+    ASSERT_EQ(LoadTablesAll(QStringLiteral("P.mdb")), 6);
+    EXPECT_EQ(TableAt(4).szCaption(2), QStringLiteral("--"));   // by the first part in the full load
+
+    // A type that is no number fails the load; the array is left empty.
+    QList<QVariantList> bad = standardCatalogue();
+    bad[3][5] = QString();
+    makeProject(dir + QStringLiteral("Bad.mdb"), bad);
+    EXPECT_EQ(LoadTables(QStringLiteral("Bad.mdb")), -1);
+    EXPECT_TRUE(G_Tables.empty());
+}
+
+namespace {
+void fillThree(const QString &code, CaptionGrid &grid)
+{
+    if (code == u"Table03" || code == u"Table07-01") {
+        grid.Redim(3);
+        for (int r = 0; r < 3; ++r) {
+            grid.SetCell(r, 1, r + 1);
+            grid.SetCell(r, 2, QStringLiteral("项目%1").arg(r + 1));
+        }
+    }
+}
+} // namespace
+
+TEST_F(DataTest, TableModelRules)
+{
+    SetCaptionFillers(fillThree, fillThree);
+    clsTable detail;
+    detail.SetTableName(QStringLiteral("Table03-02"));
+    detail.SetTableType(2);
+    detail.InitTableCaption(8);
+    EXPECT_EQ(detail.TableRow(), 20);
+    EXPECT_EQ(detail.SumRow(), 22);
+    EXPECT_EQ(detail.ReadTableRow(), 20);
+    EXPECT_EQ(detail.szCaptionData(1, 1), QString());
+    EXPECT_EQ(detail.SumCol(1), 0);
+    EXPECT_EQ(detail.SumCol(2), 8);
+    EXPECT_THROW(detail.SumCol(3), std::out_of_range);
+
+    clsTable summary;
+    summary.SetTableName(QStringLiteral("Table03"));
+    summary.SetTableType(3);
+    summary.InitTableCaption(6);
+    EXPECT_EQ(summary.TableRow(), 3);
+    EXPECT_EQ(summary.SumRow(), 3);
+    EXPECT_EQ(summary.ReadTableRow(), 2);
+    EXPECT_EQ(summary.szCaptionData(1, 3), QStringLiteral("3"));
+    EXPECT_EQ(summary.szCaptionData(2, 1), QStringLiteral("项目1"));
+    EXPECT_EQ(summary.szCaptionData(3, 1), QString());
+    EXPECT_EQ(summary.szCaptionData(5, 1), QString());
+    EXPECT_EQ(summary.szCaptionData(1, 4), QString());
+    EXPECT_EQ(summary.InputRow(), 5);
+    G_ChartCode = 1;
+    EXPECT_EQ(summary.InputRow(), 11);
+    G_ChartCode = 0;
+
+    clsTable unknown;
+    unknown.SetTableName(QStringLiteral("Table09"));
+    unknown.SetTableType(3);
+    unknown.InitTableCaption(6);
+    EXPECT_EQ(unknown.TableRow(), 0);
+    EXPECT_EQ(unknown.SumRow(), 0);
+    EXPECT_EQ(unknown.ReadTableRow(), -1);
+    unknown.SetTableName(QStringLiteral("Table02"));
+    EXPECT_EQ(unknown.ReadTableRow(), 0);
+
+    // The expense table of the general chart: rows handed out, 20 input rows.
+    clsTable expense;
+    expense.SetTableName(QStringLiteral("Table07-01"));
+    expense.SetTableType(2);
+    expense.InitTableCaption(5);
+    EXPECT_EQ(expense.szCaptionData(2, 2), QStringLiteral("项目2"));
+    EXPECT_EQ(expense.TableRow(), 20);
+
+    // Two amount columns: Table05 under chart 0, Table06 under chart 1, or mode 3.
+    struct Case {
+        const char *code;
+        int chart;
+        int mode;
+        int sum1;
+    };
+    const Case cases[] = {{"Table05", 0, 0, 7}, {"Table05", 1, 0, 0}, {"Table05", 1, 3, 7}, {"Table06", 1, 0, 7}, {"Table06", 0, 0, 0}};
+    for (const Case &c : cases) {
+        G_ChartCode = c.chart;
+        clsTable t;
+        t.SetTableName(QString::fromLatin1(c.code));
+        t.SetTableType(3);
+        t.SetCalcMode(qint16(c.mode));
+        t.InitTableCaption(8);
+        EXPECT_EQ(t.SumCol(1), c.sum1) << c.code << " chart " << c.chart;
+        EXPECT_EQ(t.SumCol(2), 8);
+    }
+}

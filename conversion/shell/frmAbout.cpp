@@ -57,7 +57,8 @@ frmAbout::frmAbout(QWidget *parent)
     lblTitle->setGeometry(px(1050), px(240), px(4245), px(480));
     QFont titleFont = lblTitle->font();
     titleFont.setBold(true);
-    titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
+    if (titleFont.pointSizeF() > 0)
+        titleFont.setPointSizeF(titleFont.pointSizeF() * 1.3);
     lblTitle->setFont(titleFont);
     lblTitle->setText(AboutTitle(LIRVANE_VERSION_MAJOR, LIRVANE_VERSION_MINOR, LIRVANE_VERSION_PATCH));
 

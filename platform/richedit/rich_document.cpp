@@ -115,8 +115,9 @@ QString normalizeBreaks(const QString &text)
 RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDocument(this)), cursor_(doc_)
 {
     doc_->setUndoRedoEnabled(true);
-    connect(doc_, &QTextDocument::contentsChange, this, &RichDocument::onContentsChange);
+    // contentsChange comes only while a layout exists; contentsChanged always
     connect(doc_, &QTextDocument::contentsChanged, this, [this] {
+        textValid_ = false;
         if (!loading_)
             emit changed();
     });
@@ -124,11 +125,6 @@ RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDoc
 }
 
 RichDocument::~RichDocument() = default;
-
-void RichDocument::onContentsChange(int, int, int)
-{
-    textValid_ = false;
-}
 
 const QString &RichDocument::plainText() const
 {
@@ -295,6 +291,10 @@ QTextCharFormat RichDocument::charFormatAt(int pos) const
     pos = std::clamp(pos, 0, std::max(0, length() - 1));
     if (length() == 0)
         return doc_->begin().charFormat();
+    // A paragraph end carries the format of the block it opens. (A cursor at
+    // a block start would report the block's first character instead.)
+    if (doc_->characterAt(pos) == QChar(QChar::ParagraphSeparator))
+        return doc_->findBlock(pos + 1).charFormat();
     QTextCursor c(doc_);
     c.setPosition(pos + 1);
     return c.charFormat();

@@ -178,7 +178,6 @@ signals:
     void rightMarginChanged(int twips);
 
 private:
-    void onContentsChange(int from, int removed, int added);
     void caretMoved();
     QTextCharFormat formatBeforeCaret(int pos) const;
     bool anyProtected(int start, int end) const;

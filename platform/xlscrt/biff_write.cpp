@@ -1,0 +1,537 @@
+// Writes the model as a BIFF8 workbook stream.
+#include "platform/xlscrt/biff.h"
+
+#include <cstring>
+
+namespace xls {
+
+namespace {
+
+constexpr int kMaxRecordData = 8224;
+constexpr uint16_t kFirstCellXf = 15;
+
+class Out {
+public:
+    QByteArray buf;
+
+    qsizetype pos() const { return buf.size(); }
+    void u8(unsigned v) { buf.append(static_cast<char>(v & 0xFF)); }
+    void u16(unsigned v)
+    {
+        const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
+        buf.append(b, 2);
+    }
+    void u32(uint32_t v)
+    {
+        const char b[4] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF),
+                           static_cast<char>((v >> 16) & 0xFF), static_cast<char>((v >> 24) & 0xFF)};
+        buf.append(b, 4);
+    }
+    void f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        u32(static_cast<uint32_t>(bits));
+        u32(static_cast<uint32_t>(bits >> 32));
+    }
+    void bytes(const QByteArray &b) { buf.append(b); }
+
+    // Starts a record; end() fills in its length.
+    void begin(uint16_t id)
+    {
+        u16(id);
+        start_ = pos();
+        u16(0);
+    }
+    void end()
+    {
+        const qsizetype len = pos() - start_ - 2;
+        buf[start_] = static_cast<char>(len & 0xFF);
+        buf[start_ + 1] = static_cast<char>((len >> 8) & 0xFF);
+    }
+    void patch32(qsizetype at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            buf[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+    }
+
+    static bool compressible(const QString &s)
+    {
+        for (QChar c : s)
+            if (c.unicode() > 0xFF)
+                return false;
+        return true;
+    }
+    void chars(const QString &s, qsizetype from, qsizetype n, bool compressed)
+    {
+        const QChar *d = s.constData() + from;
+        if (compressed) {
+            for (qsizetype i = 0; i < n; ++i)
+                buf.append(static_cast<char>(d[i].unicode()));
+        } else {
+            for (qsizetype i = 0; i < n; ++i)
+                u16(d[i].unicode());
+        }
+    }
+    // A string with a 16-bit (or 8-bit) length and the option byte.
+    void xlString(const QString &s, bool longLength)
+    {
+        const bool c = compressible(s);
+        if (longLength)
+            u16(static_cast<unsigned>(s.size()));
+        else
+            u8(static_cast<unsigned>(s.size()));
+        u8(c ? 0 : 1);
+        chars(s, 0, s.size(), c);
+    }
+
+private:
+    qsizetype start_ = 0;
+};
+
+struct Context {
+    Workbook &book;
+    QHash<QString, int> customFormats; // text -> id
+    std::vector<int> formatIds;        // per model format: number format id
+};
+
+uint16_t fileFontIndex(uint16_t modelIndex)
+{
+    return modelIndex == 0 ? 0 : static_cast<uint16_t>(modelIndex + 4);
+}
+
+void writeFont(Out &o, const Font &f)
+{
+    o.begin(0x0031);
+    o.u16(f.height);
+    o.u16((f.bold ? 0x01 : 0) | (f.italic ? 0x02 : 0) | (f.strike ? 0x08 : 0));
+    o.u16(f.colour);
+    o.u16(f.bold ? 700 : 400);
+    o.u16(0);
+    o.u8(f.underline);
+    o.u8(f.family);
+    o.u8(f.charset);
+    o.u8(0);
+    o.xlString(f.name.left(255), false);
+    o.end();
+}
+
+void writeXf(Out &o, const Format &f, uint16_t numberFormat, bool style)
+{
+    o.begin(0x00E0);
+    o.u16(fileFontIndex(f.font));
+    o.u16(numberFormat);
+    if (style)
+        o.u16(0xFFF5); // locked, a style, no parent
+    else
+        o.u16((f.locked ? 1 : 0) | (f.hidden ? 2 : 0)); // parent: the Normal style
+    o.u8(static_cast<unsigned>(f.horizontal) | (f.wrap ? 0x08 : 0) | (static_cast<unsigned>(f.vertical) << 4));
+    o.u8(f.rotation);
+    o.u8((f.indent & 0x0F) | (f.shrink ? 0x10 : 0));
+    o.u8(style ? 0 : 0xFC);
+    o.u16((f.left.style & 0xF) | ((f.right.style & 0xF) << 4) | ((f.top.style & 0xF) << 8) | ((f.bottom.style & 0xF) << 12));
+    o.u16((f.left.colour & 0x7F) | ((f.right.colour & 0x7F) << 7));
+    o.u32((f.top.colour & 0x7Fu) | ((f.bottom.colour & 0x7Fu) << 7) | (uint32_t(f.pattern & 0x3F) << 26));
+    o.u16((f.patternColour & 0x7F) | ((f.backColour & 0x7F) << 7));
+    o.end();
+}
+
+void writeSst(Out &o, Workbook &book, const std::vector<uint32_t> &order, uint32_t total)
+{
+    const uint32_t unique = static_cast<uint32_t>(order.size());
+    const uint32_t perBucket = std::max<uint32_t>(8, (unique + 127) / 128);
+    struct Bucket {
+        uint32_t streamPos;
+        uint16_t recordPos;
+    };
+    std::vector<Bucket> buckets;
+
+    o.begin(0x00FC);
+    qsizetype recStart = o.pos(); // first data byte of the record in progress
+    o.u32(total);
+    o.u32(unique);
+    auto room = [&] { return kMaxRecordData - (o.pos() - recStart); };
+    auto next = [&] {
+        o.end();
+        o.begin(0x003C);
+        recStart = o.pos();
+    };
+    for (uint32_t k = 0; k < unique; ++k) {
+        const QString &s = book.string(order[k]);
+        const bool c = Out::compressible(s);
+        const int width = c ? 1 : 2;
+        if (room() < 3 + width)
+            next();
+        if (k % perBucket == 0)
+            buckets.push_back({static_cast<uint32_t>(o.pos()), static_cast<uint16_t>(o.pos() - recStart + 4)});
+        o.u16(static_cast<unsigned>(s.size()));
+        o.u8(c ? 0 : 1);
+        qsizetype done = 0;
+        while (done < s.size()) {
+            qsizetype n = std::min<qsizetype>(s.size() - done, room() / width);
+            if (n == 0) {
+                next();
+                o.u8(c ? 0 : 1); // the string goes on in the next record
+                continue;
+            }
+            o.chars(s, done, n, c);
+            done += n;
+        }
+    }
+    o.end();
+
+    o.begin(0x00FF);
+    o.u16(perBucket);
+    for (const auto &b : buckets) {
+        o.u32(b.streamPos);
+        o.u16(b.recordPos);
+        o.u16(0);
+    }
+    o.end();
+}
+
+void writeFormulaResult(Out &o, const Value &v)
+{
+    switch (v.type) {
+    case CellType::Text:
+        o.u8(v.text.isEmpty() ? 3 : 0);
+        o.u8(0);
+        o.u32(0);
+        o.u16(0xFFFF);
+        break;
+    case CellType::Bool:
+    case CellType::Error:
+        o.u8(v.type == CellType::Bool ? 1 : 2);
+        o.u8(0);
+        o.u8(v.type == CellType::Bool ? (v.number != 0 ? 1 : 0) : v.error);
+        o.u8(0);
+        o.u16(0);
+        o.u16(0xFFFF);
+        break;
+    case CellType::Number:
+        o.f64(v.number);
+        break;
+    default:
+        o.f64(0);
+        break;
+    }
+}
+
+void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vector<int32_t> &sstIndex)
+{
+    o.begin(0x0809);
+    o.u16(0x0600);
+    o.u16(0x0010);
+    o.u16(0x0DBB);
+    o.u16(0x07CC);
+    o.u32(0x000080C9);
+    o.u32(0x00000206);
+    o.end();
+
+    o.begin(0x0225); // default row height
+    o.u16(0);
+    o.u16(0x00FF);
+    o.end();
+    o.begin(0x0081); // sheet options
+    o.u16(0x04C1);
+    o.end();
+
+    const PageSetup &pg = sheet.page;
+    const std::pair<uint16_t, const std::optional<double> *> margins[] = {
+        {0x0026, &pg.left}, {0x0027, &pg.right}, {0x0028, &pg.top}, {0x0029, &pg.bottom}};
+    for (const auto &m : margins)
+        if (m.second->has_value()) {
+            o.begin(m.first);
+            o.f64(**m.second);
+            o.end();
+        }
+    o.begin(0x00A1);
+    o.u16(pg.paper);
+    o.u16(pg.scale);
+    o.u16(1);   // first page number
+    o.u16(1);   // fit width
+    o.u16(1);   // fit height
+    o.u16(pg.portrait ? 0x02 : 0x00);
+    o.u16(600); // resolution
+    o.u16(600);
+    o.f64(pg.headerMargin);
+    o.f64(pg.footerMargin);
+    o.u16(1);   // copies
+    o.end();
+
+    o.begin(0x0055);
+    o.u16(sheet.defaultColumnWidth);
+    o.end();
+    for (const auto &[col, info] : sheet.columns) {
+        if (col < 0 || col >= kMaxColumns)
+            continue;
+        o.begin(0x007D);
+        o.u16(static_cast<unsigned>(col));
+        o.u16(static_cast<unsigned>(col));
+        o.u16(info.width.value_or(static_cast<uint16_t>(sheet.defaultColumnWidth * 256 + 183)));
+        o.u16(kFirstCellXf + info.format);
+        o.u16((info.hidden ? 1 : 0) | (info.width ? 0x02 : 0));
+        o.u16(0);
+        o.end();
+    }
+
+    int firstRow = -1, lastRow = -1, firstCol = kMaxColumns, lastCol = -1;
+    for (size_t r = 0; r < sheet.rows.size(); ++r) {
+        const auto &row = sheet.rows[r];
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (row[c].type == CellType::Empty && row[c].format == 0)
+                continue;
+            if (firstRow < 0)
+                firstRow = static_cast<int>(r);
+            lastRow = static_cast<int>(r);
+            firstCol = std::min(firstCol, static_cast<int>(c));
+            lastCol = std::max(lastCol, static_cast<int>(c));
+        }
+    }
+    o.begin(0x0200);
+    o.u32(firstRow < 0 ? 0 : static_cast<uint32_t>(firstRow));
+    o.u32(firstRow < 0 ? 0 : static_cast<uint32_t>(lastRow + 1));
+    o.u16(firstRow < 0 ? 0 : static_cast<unsigned>(firstCol));
+    o.u16(firstRow < 0 ? 0 : static_cast<unsigned>(lastCol + 1));
+    o.u16(0);
+    o.end();
+
+    // Rows in blocks of 32: the row records of the block, then its cells.
+    const int rowCount = std::max<int>(static_cast<int>(sheet.rows.size()),
+                                       sheet.rowInfo.empty() ? 0 : sheet.rowInfo.rbegin()->first + 1);
+    for (int block = 0; block < rowCount; block += 32) {
+        const int blockEnd = std::min(rowCount, block + 32);
+        for (int r = block; r < blockEnd; ++r) {
+            const RowInfo *info = nullptr;
+            auto it = sheet.rowInfo.find(r);
+            if (it != sheet.rowInfo.end())
+                info = &it->second;
+            int c1 = -1, c2 = -1;
+            if (static_cast<size_t>(r) < sheet.rows.size()) {
+                const auto &row = sheet.rows[size_t(r)];
+                for (size_t c = 0; c < row.size(); ++c)
+                    if (row[c].type != CellType::Empty || row[c].format != 0) {
+                        if (c1 < 0)
+                            c1 = static_cast<int>(c);
+                        c2 = static_cast<int>(c);
+                    }
+            }
+            if (c1 < 0 && !info)
+                continue;
+            o.begin(0x0208);
+            o.u16(static_cast<unsigned>(r));
+            o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c1));
+            o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c2 + 1));
+            const bool custom = info && info->height.has_value();
+            o.u16(custom ? (*info->height & 0x7FFF) : 0x00FF);
+            o.u16(0);
+            o.u16(0);
+            o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0));
+            o.u16(kFirstCellXf);
+            o.end();
+        }
+        for (int r = block; r < blockEnd && static_cast<size_t>(r) < sheet.rows.size(); ++r) {
+            const auto &row = sheet.rows[size_t(r)];
+            for (size_t c = 0; c < row.size(); ++c) {
+                const Cell &cell = row[c];
+                const unsigned xf = kFirstCellXf + cell.format;
+                switch (cell.type) {
+                case CellType::Empty:
+                    if (cell.format == 0)
+                        break;
+                    o.begin(0x0201);
+                    o.u16(static_cast<unsigned>(r));
+                    o.u16(static_cast<unsigned>(c));
+                    o.u16(xf);
+                    o.end();
+                    break;
+                case CellType::Number:
+                    o.begin(0x0203);
+                    o.u16(static_cast<unsigned>(r));
+                    o.u16(static_cast<unsigned>(c));
+                    o.u16(xf);
+                    o.f64(cell.number);
+                    o.end();
+                    break;
+                case CellType::Text:
+                    o.begin(0x00FD);
+                    o.u16(static_cast<unsigned>(r));
+                    o.u16(static_cast<unsigned>(c));
+                    o.u16(xf);
+                    o.u32(static_cast<uint32_t>(sstIndex[cell.index]));
+                    o.end();
+                    break;
+                case CellType::Bool:
+                case CellType::Error:
+                    o.begin(0x0205);
+                    o.u16(static_cast<unsigned>(r));
+                    o.u16(static_cast<unsigned>(c));
+                    o.u16(xf);
+                    o.u8(cell.flag);
+                    o.u8(cell.type == CellType::Error ? 1 : 0);
+                    o.end();
+                    break;
+                case CellType::Formula: {
+                    const FormulaCell &fc = sheet.formulas[cell.index];
+                    const QByteArray tokens = compileFormula(fc.formula);
+                    o.begin(0x0006);
+                    o.u16(static_cast<unsigned>(r));
+                    o.u16(static_cast<unsigned>(c));
+                    o.u16(xf);
+                    writeFormulaResult(o, fc.result);
+                    o.u16(0);
+                    o.u32(0);
+                    o.u16(static_cast<unsigned>(tokens.size()));
+                    o.bytes(tokens);
+                    o.end();
+                    if (fc.result.type == CellType::Text && !fc.result.text.isEmpty()) {
+                        o.begin(0x0207);
+                        o.xlString(fc.result.text.left(kMaxRecordData / 2 - 4), true);
+                        o.end();
+                    }
+                    break;
+                }
+                }
+            }
+        }
+    }
+
+    o.begin(0x023E);
+    o.u16(0x06B6 | (first ? 0x0600 : 0));
+    o.u16(0);
+    o.u16(0);
+    o.u16(0x40);
+    o.u16(0);
+    o.u16(0);
+    o.u16(0);
+    o.u32(0);
+    o.end();
+
+    o.begin(0x000A);
+    o.end();
+    (void)ctx;
+}
+
+} // namespace
+
+QByteArray BiffIo::writeBiff8(Workbook &book)
+{
+    Out o;
+    o.buf.reserve(64 * 1024);
+    Context ctx{book, {}, {}};
+
+    o.begin(0x0809);
+    o.u16(0x0600);
+    o.u16(0x0005);
+    o.u16(0x0DBB);
+    o.u16(0x07CC);
+    o.u32(0x000080C9);
+    o.u32(0x00000206);
+    o.end();
+
+    o.begin(0x0042);
+    o.u16(1200);
+    o.end();
+
+    o.begin(0x003D);
+    o.u16(0x0168);
+    o.u16(0x001E);
+    o.u16(0x3A5C);
+    o.u16(0x2328);
+    o.u16(0x0038);
+    o.u16(0);
+    o.u16(0);
+    o.u16(1);
+    o.u16(600);
+    o.end();
+
+    o.begin(0x0022);
+    o.u16(book.date1904() ? 1 : 0);
+    o.end();
+
+    const auto &fonts = book.fonts();
+    for (int i = 0; i < 4; ++i)
+        writeFont(o, fonts[0]);
+    for (size_t i = 1; i < fonts.size(); ++i)
+        writeFont(o, fonts[i]);
+
+    const auto &formats = book.formats();
+    ctx.formatIds.resize(formats.size());
+    int nextId = 164;
+    for (size_t i = 0; i < formats.size(); ++i) {
+        const QString &nf = formats[i].numberFormat;
+        int id = builtinNumberFormatIndex(nf);
+        if (id < 0) {
+            auto it = ctx.customFormats.constFind(nf);
+            if (it != ctx.customFormats.constEnd()) {
+                id = it.value();
+            } else {
+                id = nextId++;
+                ctx.customFormats.insert(nf, id);
+                o.begin(0x041E);
+                o.u16(static_cast<unsigned>(id));
+                o.xlString(nf.left(255), true);
+                o.end();
+            }
+        }
+        ctx.formatIds[i] = id;
+    }
+
+    // Style formats 0-14, the default cell format 15, then one per model format.
+    Format normal = formats[0];
+    normal.numberFormat = QStringLiteral("General");
+    for (int i = 0; i < 15; ++i)
+        writeXf(o, normal, 0, true);
+    for (size_t i = 0; i < formats.size(); ++i)
+        writeXf(o, formats[i], static_cast<uint16_t>(ctx.formatIds[i]), false);
+
+    o.begin(0x0293); // the Normal style
+    o.u16(0x8000);
+    o.u8(0);
+    o.u8(0xFF);
+    o.end();
+
+    std::vector<qsizetype> sheetOffsetAt;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        o.begin(0x0085);
+        sheetOffsetAt.push_back(o.pos());
+        o.u32(0);
+        o.u8(0);
+        o.u8(0);
+        o.xlString(book.sheetName(i).left(kMaxSheetNameLength), false);
+        o.end();
+    }
+
+    // Shared strings: those that cells use, in the order met.
+    std::vector<int32_t> sstIndex(book.stringCount(), -1);
+    std::vector<uint32_t> order;
+    uint32_t total = 0;
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        Sheet *s = book.sheet(i);
+        if (!s)
+            continue;
+        for (const auto &row : s->rows)
+            for (const Cell &c : row)
+                if (c.type == CellType::Text) {
+                    ++total;
+                    if (sstIndex[c.index] < 0) {
+                        sstIndex[c.index] = static_cast<int32_t>(order.size());
+                        order.push_back(c.index);
+                    }
+                }
+    }
+    writeSst(o, book, order, total);
+
+    o.begin(0x000A);
+    o.end();
+
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        o.patch32(sheetOffsetAt[size_t(i)], static_cast<uint32_t>(o.pos()));
+        Sheet *s = book.sheet(i);
+        Sheet empty;
+        writeSheet(o, ctx, s ? *s : empty, i == 0, sstIndex);
+    }
+    return o.buf;
+}
+
+} // namespace xls

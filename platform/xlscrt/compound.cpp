@@ -1,0 +1,144 @@
+#include "platform/xlscrt/biff.h"
+
+#include "platform/win/codepage.h"
+
+#include <gsf/gsf-infile-msole.h>
+#include <gsf/gsf-infile.h>
+#include <gsf/gsf-input-memory.h>
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-outfile.h>
+#include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-utils.h>
+
+#include <mutex>
+
+namespace xls {
+
+namespace {
+
+void initGsf()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+bool fail(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+} // namespace
+
+bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *error)
+{
+    initGsf();
+    if (file.size() < 512)
+        return fail(error, QStringLiteral("not a workbook file"));
+    GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
+    if (!input)
+        return fail(error, QStringLiteral("not a workbook file"));
+    GError *gerr = nullptr;
+    GsfInfile *ole = gsf_infile_msole_new(input, &gerr);
+    g_object_unref(input);
+    if (!ole) {
+        if (gerr)
+            g_error_free(gerr);
+        return fail(error, QStringLiteral("not a workbook file (no compound file)"));
+    }
+    GsfInput *child = gsf_infile_child_by_name(ole, "Workbook");
+    if (!child)
+        child = gsf_infile_child_by_name(ole, "Book");
+    if (!child) {
+        g_object_unref(ole);
+        return fail(error, QStringLiteral("not a workbook file (no workbook stream)"));
+    }
+    bool ok = true;
+    const gsf_off_t size = gsf_input_size(child);
+    if (size <= 0 || size > file.size() * 2 || size > kMaxFileSize) {
+        ok = fail(error, QStringLiteral("workbook stream has a bad size"));
+    } else {
+        stream->resize(static_cast<qsizetype>(size));
+        if (!gsf_input_read(child, static_cast<size_t>(size), reinterpret_cast<guint8 *>(stream->data())))
+            ok = fail(error, QStringLiteral("workbook stream cannot be read"));
+    }
+    g_object_unref(child);
+    g_object_unref(ole);
+    return ok;
+}
+
+bool writeCompoundFile(const QByteArray &stream, QByteArray *file, QString *error, const char *name)
+{
+    initGsf();
+    GsfOutput *mem = gsf_output_memory_new();
+    GsfOutfile *ole = gsf_outfile_msole_new_full(mem, 512, 64);
+    if (!ole) {
+        g_object_unref(mem);
+        return fail(error, QStringLiteral("cannot make compound file"));
+    }
+    // Spreadsheet programs expect the workbook stream outside the small-block
+    // area, so it is padded to 4096 bytes at least.
+    QByteArray data = stream;
+    if (data.size() < 4096)
+        data.append(QByteArray(4096 - data.size(), '\0'));
+    GsfOutput *child = gsf_outfile_new_child(ole, name, FALSE);
+    bool ok = child && gsf_output_write(child, static_cast<size_t>(data.size()), reinterpret_cast<const guint8 *>(data.constData()));
+    if (child) {
+        ok = gsf_output_close(child) && ok;
+        g_object_unref(child);
+    }
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    g_object_unref(ole);
+    if (ok) {
+        const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem));
+        const gsf_off_t size = gsf_output_size(mem);
+        *file = QByteArray(reinterpret_cast<const char *>(bytes), static_cast<qsizetype>(size));
+    }
+    if (!gsf_output_is_closed(mem))
+        gsf_output_close(mem);
+    g_object_unref(mem);
+    if (!ok)
+        return fail(error, QStringLiteral("cannot make compound file"));
+    return true;
+}
+
+QString decodeCodePage(const char *bytes, qsizetype size, int codePage)
+{
+    if (codePage == 936)
+        return win::fromGbk(bytes, size);
+    if (codePage == 65001)
+        return QString::fromUtf8(bytes, size);
+    return QString::fromLatin1(bytes, size);
+}
+
+static const char *const kBuiltinFormats[] = {
+    "General", "0", "0.00", "#,##0", "#,##0.00", nullptr, nullptr, nullptr, nullptr, "0%",
+    "0.00%", "0.00E+00", "# ?/?", "# ?\?/?\?", "m/d/yy", "d-mmm-yy", "d-mmm", "mmm-yy", "h:mm AM/PM", "h:mm:ss AM/PM",
+    "h:mm", "h:mm:ss", "m/d/yy h:mm", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "#,##0 ;(#,##0)", "#,##0 ;[Red](#,##0)", "#,##0.00;(#,##0.00)",
+    "#,##0.00;[Red](#,##0.00)", nullptr, nullptr, nullptr, nullptr, "mm:ss", "[h]:mm:ss", "mm:ss.0", "##0.0E+0", "@"};
+
+QString builtinNumberFormat(int index)
+{
+    if (index >= 0 && index < 50 && kBuiltinFormats[index])
+        return QString::fromLatin1(kBuiltinFormats[index]);
+    // A format the file format builds in but shows after the system's
+    // settings: kept by its number.
+    return QStringLiteral("\x01%1").arg(index);
+}
+
+int builtinNumberFormatIndex(const QString &format)
+{
+    if (format.startsWith(QChar(1))) {
+        bool ok = false;
+        const int n = format.mid(1).toInt(&ok);
+        return ok && n >= 0 && n < 164 ? n : -1;
+    }
+    for (int i = 0; i < 50; ++i)
+        if (kBuiltinFormats[i] && format == QLatin1String(kBuiltinFormats[i]))
+            return i;
+    return -1;
+}
+
+} // namespace xls

@@ -1,0 +1,714 @@
+#include "platform/xlscrt/xlscrt.h"
+
+#include "platform/win/codepage.h"
+#include "platform/xlscrt/workbook.h"
+
+#include <QFileInfo>
+#include <QLocale>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <optional>
+
+namespace xlscrt {
+
+using namespace xls;
+
+namespace {
+
+struct Pending {
+    std::optional<QString> numberFormat;
+    std::optional<QString> fontName;
+    std::optional<uint16_t> fontHeight;
+    std::optional<uint16_t> fontColour;
+    std::optional<int> fontStyle;
+    std::optional<uint8_t> underline;
+    std::optional<Border> top, bottom, left, right;
+    std::optional<HAlign> horizontal;
+    std::optional<VAlign> vertical;
+    std::optional<bool> wrap, shrink;
+};
+
+struct Session {
+    std::unique_ptr<Workbook> book;
+    QString path;
+    bool readOnly = false;
+    int sheet = 0;
+};
+
+struct State {
+    std::map<int32_t, Session> books;
+    int32_t current = 0;
+    int32_t nextHandle = 1;
+    QString lastError;
+    QString pendingRef;
+    Pending pending;
+    // Cell format before -> after applying the pending set; emptied whenever
+    // the set changes.
+    std::map<uint16_t, uint16_t> applied;
+};
+
+State &state()
+{
+    static State s;
+    return s;
+}
+
+int fail(const QString &why)
+{
+    state().lastError = why;
+    return 0;
+}
+
+Session *currentSession()
+{
+    State &s = state();
+    auto it = s.books.find(s.current);
+    return it == s.books.end() ? nullptr : &it->second;
+}
+
+void resetPending()
+{
+    State &s = state();
+    s.pendingRef.clear();
+    s.pending = Pending();
+    s.applied.clear();
+}
+
+// The current sheet for reading (any book) or writing (a book opened for changing).
+Sheet *targetSheet(bool write, Session **session = nullptr)
+{
+    Session *ss = currentSession();
+    if (!ss) {
+        fail(QStringLiteral("no workbook is current"));
+        return nullptr;
+    }
+    if (write && ss->readOnly) {
+        fail(QStringLiteral("the workbook is open read-only"));
+        return nullptr;
+    }
+    Sheet *sh = ss->book->sheet(ss->sheet);
+    if (!sh) {
+        fail(ss->sheet >= ss->book->sheetCount() ? QStringLiteral("no such sheet")
+                                                 : QStringLiteral("the sheet cannot be read"));
+        return nullptr;
+    }
+    if (session)
+        *session = ss;
+    return sh;
+}
+
+bool reference(const QString &ref, CellRange *range)
+{
+    if (!parseReference(ref, range)) {
+        fail(QStringLiteral("bad cell reference: ") + ref.left(40));
+        return false;
+    }
+    return true;
+}
+
+QString errorText(uint8_t code)
+{
+    switch (code) {
+    case 0x00: return QStringLiteral("#NULL!");
+    case 0x07: return QStringLiteral("#DIV/0!");
+    case 0x0F: return QStringLiteral("#VALUE!");
+    case 0x17: return QStringLiteral("#REF!");
+    case 0x1D: return QStringLiteral("#NAME?");
+    case 0x24: return QStringLiteral("#NUM!");
+    case 0x2A: return QStringLiteral("#N/A");
+    default: return QStringLiteral("#N/A");
+    }
+}
+
+QString valueText(const Value &v)
+{
+    switch (v.type) {
+    case CellType::Number: return numberText(v.number);
+    case CellType::Text: return v.text;
+    case CellType::Bool: return v.number != 0 ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case CellType::Error: return errorText(v.error);
+    default: return QString();
+    }
+}
+
+bool readNumber(const QString &text, double *v)
+{
+    bool ok = false;
+    const QString t = text.trimmed();
+    if (t.isEmpty())
+        return false;
+    *v = QLocale::c().toDouble(t, &ok);
+    return ok && std::isfinite(*v);
+}
+
+// Applies the pending set to every cell of the range.
+int applyPending(const QString &ref)
+{
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(true, &ss);
+    if (!sh)
+        return 0;
+    CellRange range;
+    if (!reference(ref, &range))
+        return 0;
+    State &st = state();
+    Workbook &book = *ss->book;
+    const Pending &p = st.pending;
+    auto transform = [&](uint16_t before) -> uint16_t {
+        auto it = st.applied.find(before);
+        if (it != st.applied.end())
+            return it->second;
+        Format f = book.formats()[before];
+        if (p.fontName || p.fontHeight || p.fontColour || p.fontStyle || p.underline) {
+            Font font = book.fonts()[f.font];
+            if (p.fontName)
+                font.name = *p.fontName;
+            if (p.fontHeight)
+                font.height = *p.fontHeight;
+            if (p.fontColour)
+                font.colour = *p.fontColour;
+            if (p.fontStyle) {
+                font.bold = *p.fontStyle & 1;
+                font.italic = *p.fontStyle & 2;
+            }
+            if (p.underline)
+                font.underline = *p.underline;
+            f.font = book.internFont(font);
+        }
+        if (p.numberFormat)
+            f.numberFormat = *p.numberFormat;
+        if (p.top)
+            f.top = *p.top;
+        if (p.bottom)
+            f.bottom = *p.bottom;
+        if (p.left)
+            f.left = *p.left;
+        if (p.right)
+            f.right = *p.right;
+        if (p.horizontal)
+            f.horizontal = *p.horizontal;
+        if (p.vertical)
+            f.vertical = *p.vertical;
+        if (p.wrap)
+            f.wrap = *p.wrap;
+        if (p.shrink)
+            f.shrink = *p.shrink;
+        const uint16_t after = book.internFormat(f);
+        st.applied[before] = after;
+        return after;
+    };
+    for (int r = range.first.row; r <= range.last.row; ++r)
+        for (int c = range.first.col; c <= range.last.col; ++c) {
+            Cell &cell = sh->touch(r, c);
+            cell.format = transform(cell.format);
+        }
+    return 1;
+}
+
+// Starts (or continues) the pending set for the reference and lets the
+// caller add one attribute.
+template <typename F>
+int attribute(const QString &ref, F set)
+{
+    State &st = state();
+    if (!targetSheet(true))
+        return 0;
+    CellRange range;
+    if (!reference(ref, &range))
+        return 0;
+    if (st.pendingRef.compare(ref, Qt::CaseInsensitive) != 0) {
+        resetPending();
+        st.pendingRef = ref;
+    }
+    set(st.pending);
+    st.applied.clear();
+    return applyPending(ref);
+}
+
+std::optional<Border> borderOf(int line)
+{
+    const unsigned style = (static_cast<unsigned>(line) >> 24) & 0xFF;
+    const unsigned colour = static_cast<unsigned>(line) & 0xFFFFFF;
+    if (style > 13 || colour > 63)
+        return std::nullopt;
+    Border b;
+    b.style = static_cast<uint8_t>(style);
+    b.colour = static_cast<uint8_t>(colour == 0 ? 8 : colour);
+    return b;
+}
+
+uint8_t charsetFor(const QString &name)
+{
+    for (QChar c : name)
+        if (c.unicode() > 0x7F)
+            return 134; // a Chinese font name: the GB2312 character set
+    return 0;
+}
+
+int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
+{
+    QString error;
+    std::unique_ptr<Workbook> book;
+    if (create) {
+        book = std::make_unique<Workbook>();
+        book->addSheet();
+    } else {
+        if (!QFileInfo(file).isFile())
+            return fail(QStringLiteral("file not found: ") + file);
+        book = Workbook::load(file, &error);
+        if (!book)
+            return fail(error);
+    }
+    State &st = state();
+    const int32_t h = st.nextHandle++;
+    Session s;
+    s.book = std::move(book);
+    s.path = file;
+    s.readOnly = readOnly;
+    st.books.emplace(h, std::move(s));
+    st.current = h;
+    resetPending();
+    handle = h;
+    return 1;
+}
+
+} // namespace
+
+int XlsOpenBook(const QString &file, int mode, int32_t &handle)
+{
+    if (mode != 0 && mode != 1)
+        return fail(QStringLiteral("bad open mode"));
+    return openBook(file, false, mode == 1, handle);
+}
+
+int XlsReadBook(const QString &file, int32_t &handle)
+{
+    return openBook(file, true, false, handle);
+}
+
+int XlsSelectBook(int32_t handle)
+{
+    State &st = state();
+    if (st.books.find(handle) == st.books.end())
+        return fail(QStringLiteral("no such workbook"));
+    if (st.current != handle)
+        resetPending();
+    st.current = handle;
+    return 1;
+}
+
+int XlsCloseBook(int32_t handle)
+{
+    State &st = state();
+    const int32_t h = handle == -1 ? st.current : handle;
+    auto it = st.books.find(h);
+    if (it == st.books.end())
+        return fail(QStringLiteral("no such workbook"));
+    int result = 1;
+    if (!it->second.readOnly) {
+        QString error;
+        if (!it->second.book->save(it->second.path, &error))
+            result = fail(error);
+    }
+    st.books.erase(it);
+    if (st.current == h)
+        st.current = 0;
+    resetPending();
+    return result;
+}
+
+int XlsSheetNo(int n)
+{
+    Session *ss = currentSession();
+    if (!ss)
+        return fail(QStringLiteral("no workbook is current"));
+    if (n < 0)
+        return fail(QStringLiteral("no such sheet"));
+    if (ss->sheet != n)
+        resetPending();
+    ss->sheet = n;
+    return 1;
+}
+
+int XlsAddSheet(int count)
+{
+    Session *ss = currentSession();
+    if (!ss)
+        return fail(QStringLiteral("no workbook is current"));
+    if (ss->readOnly)
+        return fail(QStringLiteral("the workbook is open read-only"));
+    if (count < 1 || ss->book->sheetCount() + count > 4096)
+        return fail(QStringLiteral("bad sheet count"));
+    for (int i = 0; i < count; ++i)
+        ss->book->addSheet();
+    return 1;
+}
+
+int XlsPutSheetName(const QString &name)
+{
+    Session *ss = nullptr;
+    if (!targetSheet(true, &ss))
+        return 0;
+    QString error;
+    if (!ss->book->renameSheet(ss->sheet, name, &error))
+        return fail(error);
+    return 1;
+}
+
+int XlsPutStr(const QString &text, const QString &ref)
+{
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(true, &ss);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    if (text.size() > kMaxTextLength)
+        return fail(QStringLiteral("text too long for a cell"));
+    ss->book->setText(*sh, range.first.row, range.first.col, text);
+    return 1;
+}
+
+int XlsPutDouble(double value, const QString &ref)
+{
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(true, &ss);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    if (!std::isfinite(value))
+        return fail(QStringLiteral("not a finite number"));
+    ss->book->setNumber(*sh, range.first.row, range.first.col, value);
+    return 1;
+}
+
+int XlsPutValue(const QString &value, const QString &ref)
+{
+    if (value.startsWith(QLatin1Char('=')))
+        return XlsPutFunc(value, 0, ref);
+    double v;
+    if (readNumber(value, &v))
+        return XlsPutDouble(v, ref);
+    return XlsPutStr(value, ref);
+}
+
+int XlsPutFunc(const QString &formula, int option, const QString &ref)
+{
+    (void)option;
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(true, &ss);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    Formula f;
+    if (!parseFormula(formula.startsWith(QLatin1Char('=')) ? formula : QLatin1Char('=') + formula, &f))
+        return fail(QStringLiteral("formula cannot be compiled: ") + formula.left(60));
+    ss->book->setFormula(*sh, range.first.row, range.first.col, f);
+    return 1;
+}
+
+int XlsGetStr(QString &buffer, int size, const QString &ref)
+{
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(false, &ss);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    if (size < 1)
+        return fail(QStringLiteral("buffer too small"));
+    buffer = win::cutToGbkBytes(valueText(ss->book->value(*sh, range.first.row, range.first.col)), size - 1);
+    return 1;
+}
+
+int XlsGetDouble(double &value, const QString &ref)
+{
+    Session *ss = nullptr;
+    Sheet *sh = targetSheet(false, &ss);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    const Value v = ss->book->value(*sh, range.first.row, range.first.col);
+    switch (v.type) {
+    case CellType::Empty:
+        value = 0;
+        return 1;
+    case CellType::Number:
+    case CellType::Bool:
+        value = v.number;
+        return 1;
+    case CellType::Text:
+        if (v.text.trimmed().isEmpty()) {
+            value = 0;
+            return 1;
+        }
+        if (readNumber(v.text, &value))
+            return 1;
+        value = 0;
+        return fail(QStringLiteral("the cell holds no number"));
+    default:
+        value = 0;
+        return fail(QStringLiteral("the cell holds an error value"));
+    }
+}
+
+int XlsGetLong(int32_t &value, const QString &ref)
+{
+    double d = 0;
+    value = 0;
+    if (!XlsGetDouble(d, ref))
+        return 0;
+    const double t = std::trunc(d);
+    if (t < -2147483648.0 || t > 2147483647.0)
+        return fail(QStringLiteral("number outside the 32-bit range"));
+    value = static_cast<int32_t>(t);
+    return 1;
+}
+
+int XlsPutDefFontName(const QString &name)
+{
+    Session *ss = currentSession();
+    if (!ss || ss->readOnly)
+        return fail(QStringLiteral("no workbook open for changing"));
+    if (name.isEmpty() || name.size() > 31)
+        return fail(QStringLiteral("bad font name"));
+    Font f = ss->book->fonts()[0];
+    f.name = name;
+    f.charset = charsetFor(name);
+    ss->book->setDefaultFont(f);
+    state().applied.clear();
+    return 1;
+}
+
+int XlsPutDefFontPoint(double points)
+{
+    Session *ss = currentSession();
+    if (!ss || ss->readOnly)
+        return fail(QStringLiteral("no workbook open for changing"));
+    if (!(points >= 1 && points <= 409))
+        return fail(QStringLiteral("bad font size"));
+    Font f = ss->book->fonts()[0];
+    f.height = static_cast<uint16_t>(std::lround(points * 20));
+    ss->book->setDefaultFont(f);
+    state().applied.clear();
+    return 1;
+}
+
+int XlsPageMode(int paper, int scale, int orientation, double header, double footer)
+{
+    Sheet *sh = targetSheet(true);
+    if (!sh)
+        return 0;
+    if (paper < 1 || paper > 255)
+        return fail(QStringLiteral("bad paper size"));
+    if (scale != -1 && (scale < 10 || scale > 400))
+        return fail(QStringLiteral("bad scale"));
+    if (orientation != 0 && orientation != 1)
+        return fail(QStringLiteral("bad orientation"));
+    if (header > 1000 || footer > 1000)
+        return fail(QStringLiteral("bad header or footer margin"));
+    PageSetup &p = sh->page;
+    p.present = true;
+    p.paper = static_cast<uint16_t>(paper);
+    p.scale = static_cast<uint16_t>(scale == -1 ? 100 : scale);
+    p.portrait = orientation == 1;
+    p.headerMargin = header < 0 ? 0.5 : header / 25.4;
+    p.footerMargin = footer < 0 ? 0.5 : footer / 25.4;
+    return 1;
+}
+
+int XlsSetMargin(double left, double right, double top, double bottom)
+{
+    Sheet *sh = targetSheet(true);
+    if (!sh)
+        return 0;
+    if (left > 1000 || right > 1000 || top > 1000 || bottom > 1000)
+        return fail(QStringLiteral("bad margin"));
+    auto inches = [](double mm, double def) { return (mm < 0 ? def : mm) / 25.4; };
+    sh->page.left = inches(left, 20);
+    sh->page.right = inches(right, 20);
+    sh->page.top = inches(top, 25);
+    sh->page.bottom = inches(bottom, 25);
+    return 1;
+}
+
+int XlsPutColWidth(int characters, const QString &ref)
+{
+    Sheet *sh = targetSheet(true);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    if (characters < 0 || characters > 255)
+        return fail(QStringLiteral("bad column width"));
+    for (int c = range.first.col; c <= range.last.col; ++c) {
+        ColumnInfo &info = sh->columns[c];
+        info.width = static_cast<uint16_t>(characters * 256);
+        info.hidden = characters == 0;
+    }
+    return 1;
+}
+
+int XlsPutRowHeight(double points, const QString &ref)
+{
+    Sheet *sh = targetSheet(true);
+    CellRange range;
+    if (!sh || !reference(ref, &range))
+        return 0;
+    if (!(points >= 0 && points <= 409))
+        return fail(QStringLiteral("bad row height"));
+    const auto twips = static_cast<uint16_t>(std::lround(points * 20));
+    for (int r = range.first.row; r <= range.last.row; ++r) {
+        RowInfo &info = sh->rowInfo[r];
+        info.height = twips;
+        info.hidden = twips == 0;
+    }
+    return 1;
+}
+
+int XlsPutFormat(const QString &format, const QString &ref)
+{
+    if (format.isEmpty() || format.size() > 255)
+        return fail(QStringLiteral("bad number format"));
+    return attribute(ref, [&](Pending &p) { p.numberFormat = format; });
+}
+
+int XlsPutFontName(const QString &name, const QString &ref)
+{
+    if (name.isEmpty() || name.size() > 31)
+        return fail(QStringLiteral("bad font name"));
+    return attribute(ref, [&](Pending &p) { p.fontName = name; });
+}
+
+int XlsPutFontPoint(double points, const QString &ref)
+{
+    if (!(points >= 1 && points <= 409))
+        return fail(QStringLiteral("bad font size"));
+    return attribute(ref, [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
+}
+
+int XlsPutFontColor(int colour, const QString &ref)
+{
+    if (!((colour >= 0 && colour <= 63) || colour == kAutoColour))
+        return fail(QStringLiteral("bad colour"));
+    return attribute(ref, [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
+}
+
+int XlsPutFontStyle(int style, const QString &ref)
+{
+    if (style < 0 || style > 3)
+        return fail(QStringLiteral("bad font style"));
+    return attribute(ref, [&](Pending &p) { p.fontStyle = style; });
+}
+
+int XlsPutFontULine(int underline, const QString &ref)
+{
+    if (underline < 0 || underline > 2)
+        return fail(QStringLiteral("bad underline"));
+    return attribute(ref, [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
+}
+
+static int line(int value, const QString &ref, std::optional<Border> Pending::*side)
+{
+    const auto b = borderOf(value);
+    if (!b)
+        return fail(QStringLiteral("bad border"));
+    return attribute(ref, [&](Pending &p) { p.*side = *b; });
+}
+
+int XlsPutLineTop(int value, const QString &ref) { return line(value, ref, &Pending::top); }
+int XlsPutLineBottom(int value, const QString &ref) { return line(value, ref, &Pending::bottom); }
+int XlsPutLineLeft(int value, const QString &ref) { return line(value, ref, &Pending::left); }
+int XlsPutLineRight(int value, const QString &ref) { return line(value, ref, &Pending::right); }
+
+int XlsPutPosHorz(int position, const QString &ref)
+{
+    HAlign h;
+    switch (position) {
+    case 20: h = HAlign::General; break;
+    case 21: h = HAlign::Left; break;
+    case 22: h = HAlign::Centre; break;
+    case 23: h = HAlign::Right; break;
+    case 26: h = HAlign::CentreAcross; break;
+    default: return fail(QStringLiteral("bad horizontal alignment"));
+    }
+    return attribute(ref, [&](Pending &p) { p.horizontal = h; });
+}
+
+int XlsPutPosVert(int position, const QString &ref)
+{
+    if (position < 0 || position > 2)
+        return fail(QStringLiteral("bad vertical alignment"));
+    return attribute(ref, [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
+}
+
+static std::optional<bool> onOff(int v)
+{
+    if (v == -1 || v == 1)
+        return true;
+    if (v == 0)
+        return false;
+    return std::nullopt;
+}
+
+int XlsPutOverReturn(int wrap, const QString &ref)
+{
+    const auto on = onOff(wrap);
+    if (!on)
+        return fail(QStringLiteral("bad wrap value"));
+    return attribute(ref, [&](Pending &p) { p.wrap = *on; });
+}
+
+int XlsPutFit(int shrink, const QString &ref)
+{
+    const auto on = onOff(shrink);
+    if (!on)
+        return fail(QStringLiteral("bad shrink value"));
+    return attribute(ref, [&](Pending &p) { p.shrink = *on; });
+}
+
+int XlsGetErrorMessage(QString &buffer, int size)
+{
+    if (size < 1)
+        return 0;
+    buffer = win::cutToGbkBytes(state().lastError, size - 1);
+    return 1;
+}
+
+QString CELL(const QString &ref, int rowOffset, int colOffset)
+{
+    if (rowOffset == 0 && colOffset == 0)
+        return ref;
+    CellRange r;
+    if (!parseReference(ref, &r))
+        return QString();
+    auto moved = [&](CellPos p, QString *out) {
+        const int row = p.row + rowOffset, col = p.col + colOffset;
+        if (row < 0 || row >= kMaxRows || col < 0 || col >= kMaxColumns)
+            return false;
+        *out = cellName(row, col);
+        return true;
+    };
+    QString a, b;
+    if (!moved(r.first, &a) || !moved(r.last, &b))
+        return QString();
+    return ref.contains(QLatin1Char(':')) ? a + QLatin1Char(':') + b : a;
+}
+
+xls::Workbook *currentBook()
+{
+    Session *ss = currentSession();
+    return ss ? ss->book.get() : nullptr;
+}
+
+bool XlsDate1904()
+{
+    Session *ss = currentSession();
+    return ss && ss->book->date1904();
+}
+
+int openBookCount()
+{
+    return static_cast<int>(state().books.size());
+}
+
+} // namespace xlscrt

@@ -1,0 +1,701 @@
+#include "platform/xlscrt/biff.h"
+#include "platform/xlscrt/workbook.h"
+#include "platform/xlscrt/xlscrt.h"
+#include "tests/platform/xlscrt/biff_builder.h"
+#include "tests/platform/xlscrt/xlrd_dump.h"
+#include "tests/support/test_env.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+
+#include <gtest/gtest.h>
+
+using namespace xlscrt;
+using namespace xlstest;
+
+namespace {
+
+const int kHair = 7 << 24;
+
+// A fresh folder and a new book in it, opened for changing; closed (and the
+// library's state cleared) afterwards.
+class XlsBook : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        path = dir + "/book.xls";
+        ASSERT_EQ(1, XlsOpenBook(path, 1, handle));
+    }
+    void TearDown() override
+    {
+        while (openBookCount() > 0 && XlsCloseBook(-1) == 1) {
+        }
+        // Books left by a failing test: select and close each.
+        for (int h = 1; h < 10000 && openBookCount() > 0; ++h)
+            if (XlsSelectBook(h))
+                XlsCloseBook(h);
+    }
+    QString text(const QString &ref)
+    {
+        QString s;
+        EXPECT_EQ(1, XlsGetStr(s, 256, ref)) << ref.toStdString();
+        return s;
+    }
+    QString dir, path;
+    int32_t handle = 0;
+};
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// References and formulas
+
+TEST(XlsReferences, ParseAndMove)
+{
+    struct Case {
+        const char *text;
+        bool ok;
+        int r1, c1, r2, c2;
+    } cases[] = {
+        {"A1", true, 0, 0, 0, 0},        {"b7", true, 6, 1, 6, 1},       {"IV65536", true, 65535, 255, 65535, 255},
+        {"A3:L3", true, 2, 0, 2, 11},    {"C27:C8", true, 7, 2, 26, 2},  {"IW1", false, 0, 0, 0, 0},
+        {"A0", false, 0, 0, 0, 0},       {"A65537", false, 0, 0, 0, 0},  {"", false, 0, 0, 0, 0},
+        {"A", false, 0, 0, 0, 0},        {"1", false, 0, 0, 0, 0},       {"A1:", false, 0, 0, 0, 0},
+        {" A1", false, 0, 0, 0, 0},      {"$A$1", false, 0, 0, 0, 0},    {"ABC1", false, 0, 0, 0, 0},
+    };
+    for (const auto &c : cases) {
+        xls::CellRange r;
+        ASSERT_EQ(c.ok, xls::parseReference(QString::fromLatin1(c.text), &r)) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(c.r1, r.first.row) << c.text;
+            EXPECT_EQ(c.c1, r.first.col) << c.text;
+            EXPECT_EQ(c.r2, r.last.row) << c.text;
+            EXPECT_EQ(c.c2, r.last.col) << c.text;
+        }
+    }
+    EXPECT_EQ("a3", CELL("a3", 0, 0)); // handed back unchanged
+    EXPECT_EQ("C5", CELL("A3", 2, 2));
+    EXPECT_EQ("B2:D4", CELL("A1:C3", 1, 1));
+    EXPECT_EQ("", CELL("A1", -1, 0));
+    EXPECT_EQ("AA1", xls::cellName(0, 26));
+}
+
+TEST(XlsFormulas, AcceptsTheWrittenShapesAndRefusesOthers)
+{
+    struct Case {
+        const char *text;
+        const char *canonical; // nullptr: refused
+    } cases[] = {
+        {"=SUM(C8:C27)", "=SUM(C8:C27)"},
+        {"=SUM(X28)", "=SUM(X28)"},
+        {"=SUM(X29,X57)", "=SUM(X29,X57)"},
+        {"=sum( b8:b10 , D3 )", "=SUM(B8:B10,D3)"},
+        {"=A6", "=A6"},
+        {"=MID(A6,6,100)", "=MID(A6,6,100)"},
+        {"=SUM(C27:C8)", "=SUM(C8:C27)"},
+        {"=AVERAGE(A1:A2)", nullptr},
+        {"=A1+A2", nullptr},
+        {"=SUM(Sheet1!A1)", nullptr},
+        {"=SUM($A$1)", nullptr},
+        {"=SUM()", nullptr},
+        {"=SUM(A1", nullptr},
+        {"SUM(A1)", nullptr},
+        {"=MID(A6,0,3)", nullptr},
+        {"=SUM(A1:A70000)", nullptr},
+        {"=", nullptr},
+    };
+    for (const auto &c : cases) {
+        xls::Formula f;
+        const bool ok = xls::parseFormula(QString::fromLatin1(c.text), &f);
+        ASSERT_EQ(c.canonical != nullptr, ok) << c.text;
+        if (!ok)
+            continue;
+        EXPECT_EQ(QString::fromLatin1(c.canonical), xls::formulaText(f)) << c.text;
+        // The compiled tokens read back to the same formula.
+        const QByteArray tokens = xls::compileFormula(f);
+        xls::Formula back;
+        ASSERT_TRUE(xls::decompileFormula(reinterpret_cast<const uint8_t *>(tokens.constData()), size_t(tokens.size()), 8, &back)) << c.text;
+        EXPECT_EQ(xls::formulaText(f), xls::formulaText(back));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing, read back by xlrd
+
+TEST_F(XlsBook, ValuesSheetsAndFormulaResultsAsXlrdReadsThem)
+{
+    ASSERT_EQ(1, XlsPutSheetName("封面"));
+    EXPECT_EQ(1, XlsPutStr("项目名称:甲公司", "A6"));
+    EXPECT_EQ(1, XlsPutFunc("=MID(A6,6,100)", 0, "C6"));
+    EXPECT_EQ(1, XlsPutFunc("=A6", 0, "C7"));
+    EXPECT_EQ(1, XlsPutFunc("=A99", 0, "C8")); // an empty cell: 0
+    ASSERT_EQ(1, XlsAddSheet(1));
+    ASSERT_EQ(1, XlsSheetNo(1));
+    ASSERT_EQ(1, XlsPutSheetName("表1"));
+    for (int r = 8; r <= 27; ++r)
+        ASSERT_EQ(1, XlsPutDouble(r * 1.5, QString("C%1").arg(r)));
+    EXPECT_EQ(1, XlsPutStr("not a number", "C9")); // text is left out of sums
+    EXPECT_EQ(1, XlsPutFunc("=SUM(C8:C27)", 0, "C28"));
+    EXPECT_EQ(1, XlsPutFunc("=SUM(C28)", 0, "C29"));
+    EXPECT_EQ(1, XlsPutFunc("=SUM(C28,C29,C8:C9)", 0, "C30"));
+    EXPECT_EQ(1, XlsPutFunc("=SUM(D30)", 0, "D31")); // chained formula, computed first
+    EXPECT_EQ(1, XlsPutFunc("=SUM(C8)", 0, "D30"));
+    EXPECT_EQ(1, XlsPutValue("36525.5", "E8"));
+    EXPECT_EQ(1, XlsPutValue("12abc", "E9"));
+    EXPECT_EQ(1, XlsPutValue("=SUM(E8)", "E10"));
+    EXPECT_EQ(0, XlsPutFunc("=AVERAGE(C8:C27)", 0, "C31"));
+    QString msg;
+    XlsGetErrorMessage(msg, 100);
+    EXPECT_TRUE(msg.contains("formula")) << msg.toStdString();
+    ASSERT_EQ(1, XlsCloseBook(-1));
+
+    const QJsonObject d = dump(path);
+    ASSERT_FALSE(d.isEmpty());
+    EXPECT_EQ(0, d.value("datemode").toInt());
+    EXPECT_EQ("封面", sheet(d, 0).value("name").toString());
+    EXPECT_EQ("表1", sheet(d, 1).value("name").toString());
+    EXPECT_EQ("甲公司", cell(d, 0, "C6").value("v").toString());
+    EXPECT_EQ("项目名称:甲公司", cell(d, 0, "C7").value("v").toString());
+    EXPECT_EQ("number", cell(d, 0, "C8").value("t").toString());
+    EXPECT_EQ(0, cell(d, 0, "C8").value("v").toDouble());
+    EXPECT_EQ("=MID(A6,6,100)", sheet(d, 0).value("formulas").toObject().value("C6").toString());
+
+    double sum = 0;
+    for (int r = 8; r <= 27; ++r)
+        sum += r == 9 ? 0 : r * 1.5;
+    EXPECT_DOUBLE_EQ(sum, cell(d, 1, "C28").value("v").toDouble());
+    EXPECT_DOUBLE_EQ(sum, cell(d, 1, "C29").value("v").toDouble());
+    EXPECT_DOUBLE_EQ(2 * sum + 12, cell(d, 1, "C30").value("v").toDouble());
+    EXPECT_DOUBLE_EQ(12, cell(d, 1, "D31").value("v").toDouble());
+    EXPECT_EQ("text", cell(d, 1, "C9").value("t").toString());
+    EXPECT_EQ("number", cell(d, 1, "E8").value("t").toString());
+    EXPECT_DOUBLE_EQ(36525.5, cell(d, 1, "E8").value("v").toDouble());
+    EXPECT_EQ("12abc", cell(d, 1, "E9").value("v").toString());
+    EXPECT_DOUBLE_EQ(36525.5, cell(d, 1, "E10").value("v").toDouble());
+    const QJsonObject f = sheet(d, 1).value("formulas").toObject();
+    EXPECT_EQ("=SUM(C8:C27)", f.value("C28").toString());
+    EXPECT_EQ("=SUM(C28)", f.value("C29").toString());
+    EXPECT_EQ("=SUM(C28,C29,C8:C9)", f.value("C30").toString());
+    EXPECT_FALSE(f.contains("C31"));
+}
+
+TEST_F(XlsBook, FormatsPageSetUpWidthsAndHeightsAsXlrdReadsThem)
+{
+    EXPECT_EQ(1, XlsPutDefFontName("宋体"));
+    EXPECT_EQ(1, XlsPutDefFontPoint(10));
+    EXPECT_EQ(1, XlsPageMode(9, -1, 0, -1, -1));
+    EXPECT_EQ(1, XlsSetMargin(15, 15, 20, 5));
+    EXPECT_EQ(1, XlsPutRowHeight(1, "A1"));
+    EXPECT_EQ(1, XlsPutRowHeight(27, "A3"));
+    EXPECT_EQ(1, XlsPutColWidth(10, "A1"));
+    EXPECT_EQ(1, XlsPutColWidth(0, "B1"));
+    EXPECT_EQ(1, XlsPutColWidth(40, "C1:D1"));
+
+    // Title: 18 pt bold, centred across A3:L3, text into A3.
+    EXPECT_EQ(1, XlsPutFontPoint(18, "A3:L3"));
+    EXPECT_EQ(1, XlsPutFontStyle(1, "A3:L3"));
+    EXPECT_EQ(1, XlsPutPosVert(1, "A3:L3"));
+    EXPECT_EQ(1, XlsPutPosHorz(26, "A3:L3"));
+    EXPECT_EQ(1, XlsPutFormat("@", "A3:L3"));
+    EXPECT_EQ(1, XlsPutFit(-1, "A3:L3"));
+    EXPECT_EQ(1, XlsPutStr("标题", "A3:L3"));
+
+    // A bordered amount cell with wrap, right alignment and the three-section format.
+    const QString amount = "###,###,###,##0.00;-###,###,###,##0.00;\"\"";
+    for (const char *ref : {"C8", "c8"}) { // same reference, case aside: one set
+        EXPECT_EQ(1, XlsPutLineTop(kHair, ref));
+        EXPECT_EQ(1, XlsPutLineBottom(kHair, ref));
+    }
+    EXPECT_EQ(1, XlsPutLineLeft(kHair, "C8"));
+    EXPECT_EQ(1, XlsPutLineRight(kHair, "C8"));
+    EXPECT_EQ(1, XlsPutPosHorz(23, "C8"));
+    EXPECT_EQ(1, XlsPutOverReturn(-1, "C8"));
+    EXPECT_EQ(1, XlsPutFormat(amount, "C8"));
+    EXPECT_EQ(1, XlsPutDouble(1234.5, "C8"));
+    EXPECT_EQ(1, XlsPutFormat("yyyy-mm-dd", "D8"));
+    EXPECT_EQ(1, XlsPutValue("36525", "D8"));
+
+    // Footer font: name, colour, underline, size, style.
+    EXPECT_EQ(1, XlsPutFontName("黑体", "A30"));
+    EXPECT_EQ(1, XlsPutFontColor(8, "A30"));
+    EXPECT_EQ(1, XlsPutFontULine(1, "A30"));
+    EXPECT_EQ(1, XlsPutFontPoint(12, "A30"));
+    EXPECT_EQ(1, XlsPutFontStyle(0, "A30"));
+    EXPECT_EQ(1, XlsPutPosHorz(20, "A30"));
+    EXPECT_EQ(1, XlsPutStr("填表人", "A30"));
+    ASSERT_EQ(1, XlsCloseBook(-1));
+
+    const QJsonObject d = dump(path);
+    ASSERT_FALSE(d.isEmpty());
+    const QJsonObject s = sheet(d, 0);
+    EXPECT_EQ("宋体", d.value("default_font").toObject().value("name").toString());
+    EXPECT_EQ(10, d.value("default_font").toObject().value("size").toDouble());
+    const QJsonObject page = s.value("page").toObject();
+    EXPECT_EQ(9, page.value("paper").toInt());
+    EXPECT_EQ(100, page.value("scale").toInt());
+    EXPECT_FALSE(page.value("portrait").toBool());
+    EXPECT_TRUE(page.value("valid").toBool());
+    EXPECT_DOUBLE_EQ(15, page.value("left").toDouble());
+    EXPECT_DOUBLE_EQ(15, page.value("right").toDouble());
+    EXPECT_DOUBLE_EQ(20, page.value("top").toDouble());
+    EXPECT_DOUBLE_EQ(5, page.value("bottom").toDouble());
+    const QJsonObject rows = s.value("rows").toObject();
+    EXPECT_EQ(20, rows.value("1").toInt());
+    EXPECT_EQ(540, rows.value("3").toInt());
+    EXPECT_FALSE(rows.contains("2"));
+    const QJsonObject cols = s.value("cols").toObject();
+    EXPECT_EQ(10 * 256, cols.value("A").toObject().value("width").toInt());
+    EXPECT_EQ(1, cols.value("B").toObject().value("hidden").toInt());
+    EXPECT_EQ(40 * 256, cols.value("D").toObject().value("width").toInt());
+
+    for (const char *ref : {"A3", "F3", "L3"}) {
+        const QJsonObject c = cell(d, 0, ref);
+        EXPECT_EQ(18, c.value("size").toDouble()) << ref;
+        EXPECT_TRUE(c.value("bold").toBool()) << ref;
+        EXPECT_EQ(6, c.value("h").toInt()) << ref;
+        EXPECT_EQ(1, c.value("va").toInt()) << ref;
+        EXPECT_EQ("@", c.value("fmt").toString()) << ref;
+        EXPECT_EQ(1, c.value("shrink").toInt()) << ref;
+        EXPECT_EQ("宋体", c.value("font").toString()) << ref;
+    }
+    EXPECT_EQ("标题", cell(d, 0, "A3").value("v").toString());
+    EXPECT_EQ("blank", cell(d, 0, "B3").value("t").toString());
+    EXPECT_TRUE(cell(d, 0, "M3").isEmpty());
+
+    const QJsonObject c8 = cell(d, 0, "C8");
+    EXPECT_EQ(QJsonArray({7, 7, 7, 7}), c8.value("border").toArray());
+    EXPECT_EQ(QJsonArray({8, 8, 8, 8}), c8.value("bcolour").toArray());
+    EXPECT_EQ(3, c8.value("h").toInt());
+    EXPECT_EQ(1, c8.value("wrap").toInt());
+    EXPECT_EQ(amount, c8.value("fmt").toString());
+    EXPECT_DOUBLE_EQ(1234.5, c8.value("v").toDouble());
+    EXPECT_FALSE(c8.value("bold").toBool());
+    EXPECT_EQ("date", cell(d, 0, "D8").value("t").toString()); // xlrd sees the date format
+    EXPECT_EQ("yyyy-mm-dd", cell(d, 0, "D8").value("fmt").toString());
+    EXPECT_DOUBLE_EQ(36525, cell(d, 0, "D8").value("v").toDouble());
+
+    const QJsonObject a30 = cell(d, 0, "A30");
+    EXPECT_EQ("黑体", a30.value("font").toString());
+    EXPECT_EQ(8, a30.value("colour").toInt());
+    EXPECT_EQ(1, a30.value("ul").toInt());
+    EXPECT_EQ(12, a30.value("size").toDouble());
+    EXPECT_EQ(0, a30.value("h").toInt());
+}
+
+// The pending set: attributes on one reference accumulate; a new reference
+// starts afresh but never clears what earlier calls set on other cells; a
+// value keeps the cell's format.
+TEST_F(XlsBook, AttributeCallsAccumulatePerReference)
+{
+    XlsPutFontStyle(1, "B2");
+    XlsPutPosHorz(23, "B2");
+    XlsPutFormat("0.00", "A1:B2"); // a new reference: only the format goes to A1:B2
+    XlsPutStr("x", "B2");
+    XlsPutDouble(2, "A1");
+    XlsPutFit(-1, "A1:B2");       // same reference as before: format and shrink
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    const QJsonObject d = dump(path);
+    const QJsonObject b2 = cell(d, 0, "B2"), a1 = cell(d, 0, "A1");
+    EXPECT_TRUE(b2.value("bold").toBool());
+    EXPECT_EQ(3, b2.value("h").toInt());
+    EXPECT_EQ("0.00", b2.value("fmt").toString());
+    EXPECT_EQ(1, b2.value("shrink").toInt());
+    EXPECT_EQ("x", b2.value("v").toString());
+    EXPECT_FALSE(a1.value("bold").toBool());
+    EXPECT_EQ(0, a1.value("h").toInt());
+    EXPECT_EQ("0.00", a1.value("fmt").toString());
+    EXPECT_EQ(1, a1.value("shrink").toInt());
+}
+
+TEST_F(XlsBook, RefusedArgumentsFailAndLeaveTheCellAlone)
+{
+    struct Call {
+        const char *what;
+        std::function<int()> call;
+    } calls[] = {
+        {"bad reference", [] { return XlsPutStr("x", "A0"); }},
+        {"bad style", [] { return XlsPutFontStyle(7, "A1"); }},
+        {"bad colour", [] { return XlsPutFontColor(1000, "A1"); }},
+        {"bad border", [] { return XlsPutLineTop(99 << 24, "A1"); }},
+        {"bad horizontal", [] { return XlsPutPosHorz(99, "A1"); }},
+        {"bad width", [] { return XlsPutColWidth(-1, "A1"); }},
+        {"bad height", [] { return XlsPutRowHeight(500, "A1"); }},
+        {"bad page", [] { return XlsPageMode(0, -1, 0, -1, -1); }},
+        {"nan", [] { return XlsPutDouble(std::nan(""), "A1"); }},
+        {"too long", [] { return XlsPutStr(QString(40000, 'x'), "A1"); }},
+    };
+    for (const auto &c : calls)
+        EXPECT_EQ(0, c.call()) << c.what;
+    EXPECT_EQ("", text("A1"));
+}
+
+TEST_F(XlsBook, SheetNamesAreCheckedAndSheetsAppended)
+{
+    ASSERT_EQ(1, XlsAddSheet(1));
+    ASSERT_EQ(1, XlsSheetNo(1));
+    EXPECT_EQ(1, XlsPutSheetName("资产负债表"));
+    ASSERT_EQ(1, XlsSheetNo(0));
+    struct Case {
+        QString name;
+        int ok;
+    } cases[] = {
+        {"", 0},
+        {QString(32, 'a'), 0},
+        {QString(31, 'a'), 1},
+        {"资产负债表", 0},
+        {"SHEET2", 1}, // no other sheet has it
+        {"a/b", 0},
+        {"a[1]", 0},
+        {"计算公式", 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.ok, XlsPutSheetName(c.name)) << c.name.toStdString();
+    ASSERT_EQ(1, XlsAddSheet(2));
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    const QJsonObject d = dump(path);
+    const QJsonArray sheets = d.value("sheets").toArray();
+    ASSERT_EQ(4, sheets.size());
+    EXPECT_EQ("计算公式", sheets[0].toObject().value("name").toString());
+    EXPECT_EQ("资产负债表", sheets[1].toObject().value("name").toString());
+    EXPECT_EQ("Sheet3", sheets[2].toObject().value("name").toString());
+    EXPECT_EQ("Sheet4", sheets[3].toObject().value("name").toString());
+}
+
+// ---------------------------------------------------------------------------
+// Reading
+
+TEST_F(XlsBook, ReadsWhatItWroteAndMissingCellsAsEmpty)
+{
+    XlsPutStr("  abc  ", "A1");
+    XlsPutDouble(1234.50, "B1");
+    XlsPutDouble(-3.99, "C1");
+    XlsPutStr("42", "D1");
+    XlsPutFunc("=SUM(B1:C1)", 0, "E1");
+    XlsPutStr(QString(300, QChar(0x4E2D)), "F1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+
+    int32_t h;
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    EXPECT_EQ("  abc  ", text("A1"));
+    EXPECT_EQ("1234.5", text("B1")); // trailing zeros dropped
+    EXPECT_EQ("1230.51", text("E1"));
+    EXPECT_EQ("", text("Z99"));
+    EXPECT_EQ(127, text("F1").size()); // 255 bytes of GBK at most, no half character
+    double v = -1;
+    EXPECT_EQ(1, XlsGetDouble(v, "Z99"));
+    EXPECT_EQ(0, v);
+    EXPECT_EQ(1, XlsGetDouble(v, "D1"));
+    EXPECT_EQ(42, v);
+    EXPECT_EQ(0, XlsGetDouble(v, "A1"));
+    int32_t n = -1;
+    EXPECT_EQ(1, XlsGetLong(n, "C1"));
+    EXPECT_EQ(-3, n); // fraction dropped
+    EXPECT_EQ(1, XlsGetLong(n, "B1"));
+    EXPECT_EQ(1234, n);
+    EXPECT_FALSE(XlsDate1904());
+
+    // A read-only book takes no change.
+    EXPECT_EQ(0, XlsPutStr("x", "A2"));
+    // Past the last sheet: selecting works, the next read fails.
+    EXPECT_EQ(1, XlsSheetNo(5));
+    QString s = "unchanged";
+    EXPECT_EQ(0, XlsGetStr(s, 256, "A1"));
+    EXPECT_EQ(0, XlsGetDouble(v, "A1"));
+    EXPECT_EQ(0, XlsSheetNo(-1));
+    const QByteArray before = testenv::readFile(path);
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    EXPECT_EQ(before, testenv::readFile(path)); // never written
+    EXPECT_EQ(0, XlsSheetNo(0));                // no book current
+}
+
+TEST(XlsReader, Biff5BookInItsCodePage)
+{
+    const QString dir = testenv::freshDir("biff5");
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(xls::writeCompoundFile(biff5Stream(), &file, &error, "Book")) << error.toStdString();
+    const QString path = dir + "/old.xls";
+    ASSERT_TRUE(testenv::writeFile(path, file));
+
+    // xlrd agrees that the hand-made file holds what the test expects.
+    const QJsonObject d = dump(path);
+    ASSERT_FALSE(d.isEmpty());
+    EXPECT_EQ("数据", sheet(d, 0).value("name").toString());
+    EXPECT_EQ("项目名称:测试", cell(d, 0, "A1").value("v").toString());
+    EXPECT_DOUBLE_EQ(1.23, cell(d, 0, "A2").value("v").toDouble());
+
+    int32_t h;
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    EXPECT_TRUE(XlsDate1904());
+    struct Case {
+        const char *ref;
+        const char *text;
+    } cases[] = {
+        {"A1", "项目名称:测试"}, {"B1", "12.5"}, {"C1", "100"}, {"D1", "TRUE"}, {"E1", "#DIV/0!"},
+        {"A2", "1.23"},          {"B2", "-7"},   {"C2", "0.5"}, {"A3", "cached"}, {"B3", "112.5"},
+        {"D3", ""},
+    };
+    for (const auto &c : cases) {
+        QString s;
+        EXPECT_EQ(1, XlsGetStr(s, 256, c.ref));
+        EXPECT_EQ(QString::fromUtf8(c.text), s) << c.ref;
+    }
+    ASSERT_EQ(1, XlsSheetNo(1));
+    QString s;
+    EXPECT_EQ(1, XlsGetStr(s, 256, "A1"));
+    EXPECT_EQ("x", s);
+    ASSERT_EQ(1, XlsCloseBook(-1));
+
+    // Opened for changing, it is written back as BIFF8 with its formats
+    // and formulas, recomputed.
+    ASSERT_EQ(1, XlsOpenBook(path, 0, h));
+    EXPECT_EQ(1, XlsPutDouble(7.5, "C1"));
+    EXPECT_EQ(1, XlsPutStr("项目名称:改", "A1"));
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    const QJsonObject e = dump(path);
+    ASSERT_FALSE(e.isEmpty());
+    EXPECT_EQ(1, e.value("datemode").toInt());
+    EXPECT_EQ("数据", sheet(e, 0).value("name").toString());
+    const QJsonObject a1 = cell(e, 0, "A1");
+    EXPECT_EQ("宋体", a1.value("font").toString());
+    EXPECT_TRUE(a1.value("bold").toBool());
+    EXPECT_EQ(18, a1.value("size").toDouble());
+    EXPECT_EQ(2, a1.value("h").toInt());
+    EXPECT_EQ(1, a1.value("wrap").toInt());
+    EXPECT_EQ(7, a1.value("border").toArray().at(0).toInt());
+    EXPECT_EQ("0.000", cell(e, 0, "D3").value("fmt").toString());
+    EXPECT_EQ("项目名称:改", cell(e, 0, "A3").value("v").toString());
+    EXPECT_DOUBLE_EQ(20, cell(e, 0, "B3").value("v").toDouble());
+    EXPECT_EQ("=SUM(B1:C1)", sheet(e, 0).value("formulas").toObject().value("B3").toString());
+    EXPECT_EQ(20 * 256, sheet(e, 0).value("cols").toObject().value("A").toObject().value("width").toInt());
+    EXPECT_EQ(600, sheet(e, 0).value("rows").toObject().value("1").toInt());
+    EXPECT_DOUBLE_EQ(25.4, sheet(e, 0).value("page").toObject().value("left").toDouble());
+    EXPECT_EQ("error", cell(e, 0, "E1").value("t").toString());
+}
+
+namespace {
+
+// A BIFF8 stream with one sheet whose labels come from a shared-string table
+// split over CONTINUE records: inside a string (the rest in 16-bit
+// characters), inside rich-text runs, and with phonetic data.
+QByteArray sstStream(QStringList *expected)
+{
+    QByteArray g;
+    g += record(0x0809, le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    const qsizetype sheetAt = g.size() + 4;
+    g += record(0x85, le32(0) + u8(0) + u8(0) + u8(5) + u8(0) + QByteArray("Daten"));
+    QByteArray sst = le32(5) + le32(4);
+    sst += le16(5) + u8(0) + QByteArray("Hello");
+    // "ABCDE" + "中文字": 5 compressed characters here, the rest wide in the next record.
+    sst += le16(8) + u8(0) + QByteArray("ABCDE");
+    QByteArray c1 = u8(1);
+    for (char16_t ch : std::u16string(u"中文字"))
+        c1 += le16(ch);
+    // Rich text: 2 runs whose bytes run on into the next record.
+    c1 += le16(3) + u8(0x08) + le16(2) + QByteArray("xyz") + QByteArray(4, '\1');
+    QByteArray c2 = QByteArray(4, '\2');
+    // Phonetic data after the characters.
+    c2 += le16(2) + u8(0x04) + le32(6) + QByteArray("pq") + QByteArray(6, '\3');
+    g += record(0xFC, sst) + record(0x3C, c1) + record(0x3C, c2);
+    g += record(0x0A, QByteArray());
+    QByteArray s;
+    s += record(0x0809, le16(0x0600) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    for (unsigned i = 0; i < 5; ++i) // the fifth index lies past the table
+        s += record(0xFD, cellHead(i, 0, 0) + le32(i));
+    s += record(0x0A, QByteArray());
+    QByteArray all = g + s;
+    all.replace(sheetAt, 4, le32(uint32_t(g.size())));
+    *expected = {"Hello", "ABCDE中文字", "xyz", "pq", ""};
+    return all;
+}
+
+} // namespace
+
+TEST(XlsReader, SharedStringsAcrossContinueRecords)
+{
+    QStringList expected;
+    QString error;
+    auto book = xls::Workbook::fromStream(sstStream(&expected), &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    xls::Sheet *s = book->sheet(0);
+    ASSERT_TRUE(s);
+    EXPECT_EQ("Daten", s->name);
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ(expected[i], book->value(*s, i, 0).text) << i;
+}
+
+TEST(XlsReader, RefusesEncryptedAndNonWorkbookFiles)
+{
+    const QString dir = testenv::freshDir("refuse");
+    QByteArray stream = biff5Stream();
+    // FILEPASS right after the BOF of the global part.
+    const QByteArray encrypted = stream.left(12) + record(0x2F, le16(0) + le16(0x1234) + le16(0x5678)) + stream.mid(12);
+    QByteArray file;
+    QString error;
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"encrypted.xls", QByteArray()},
+        {"renamed.xls", QByteArray("PK\x03\x04", 4) + QByteArray(2000, 'z')},
+        {"text.xls", QByteArray("项目,金额\n甲,1\n").repeated(100)},
+        {"empty.xls", QByteArray()},
+        {"nostream.xls", QByteArray()},
+        {"biff4.xls", QByteArray()},
+    };
+    ASSERT_TRUE(xls::writeCompoundFile(encrypted, &cases[0].bytes, &error, "Book"));
+    ASSERT_TRUE(xls::writeCompoundFile(stream, &cases[4].bytes, &error, "Other"));
+    ASSERT_TRUE(xls::writeCompoundFile(record(0x0409, le16(0) + le16(0x10) + le16(0)) + stream.mid(12), &cases[5].bytes, &error));
+    for (const auto &c : cases) {
+        const QString path = dir + "/" + c.name;
+        ASSERT_TRUE(testenv::writeFile(path, c.bytes));
+        int32_t h = 0;
+        EXPECT_EQ(0, XlsReadBook(path, h)) << c.name;
+        EXPECT_EQ(0, XlsOpenBook(path, 0, h)) << c.name;
+        EXPECT_EQ(c.bytes, testenv::readFile(path)) << c.name;
+    }
+    QString msg;
+    XlsGetErrorMessage(msg, 100);
+    EXPECT_FALSE(msg.isEmpty());
+    int32_t h = 0;
+    EXPECT_EQ(0, XlsReadBook(dir + "/missing.xls", h));
+    EXPECT_EQ(0, openBookCount());
+}
+
+// Sheets are parsed when first used: a broken later sheet does not keep the
+// first ones from being read, and a book with a sheet that cannot be read is
+// not written back.
+TEST(XlsReader, SheetsParsedWhenFirstUsed)
+{
+    QByteArray stream = biff5Stream();
+    // Point the second sheet at garbage.
+    const qsizetype at = stream.indexOf(QByteArray("\x06Sheet2", 7)) - 6;
+    ASSERT_GT(at, 0);
+    stream.replace(at, 4, le32(uint32_t(stream.size() + 100)));
+    QString error;
+    auto book = xls::Workbook::fromStream(stream, &error);
+    ASSERT_TRUE(book);
+    ASSERT_EQ(2, book->sheetCount());
+    ASSERT_TRUE(book->sheet(0));
+    EXPECT_EQ(nullptr, book->sheet(1));
+    EXPECT_TRUE(book->toFileBytes(&error).isEmpty());
+}
+
+TEST(XlsSave, FailedSaveIsReportedAndTargetKept)
+{
+    const QString dir = testenv::freshDir("save");
+    int32_t h;
+    ASSERT_EQ(1, XlsOpenBook(dir + "/no/such/folder/book.xls", 1, h));
+    XlsPutStr("x", "A1");
+    EXPECT_EQ(0, XlsCloseBook(-1));
+    EXPECT_EQ(0, openBookCount());
+
+    // Saving replaces the file whole and leaves no temporary file behind.
+    const QString path = dir + "/book.xls";
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    XlsPutStr("first", "A1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    ASSERT_EQ(1, XlsOpenBook(path, 0, h));
+    XlsPutStr("second", "A1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    EXPECT_EQ(QStringList{"book.xls"}, QDir(dir).entryList(QDir::Files));
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    QString s;
+    XlsGetStr(s, 256, "A1");
+    EXPECT_EQ("second", s);
+    XlsCloseBook(-1);
+}
+
+// Several books open at once, each with its own current sheet.
+TEST(XlsBooks, SelectSwitchesBetweenBooks)
+{
+    const QString dir = testenv::freshDir("two");
+    int32_t a, b;
+    ASSERT_EQ(1, XlsOpenBook(dir + "/a.xls", 1, a));
+    XlsPutStr("in a", "A1");
+    ASSERT_EQ(1, XlsOpenBook(dir + "/b.xls", 1, b));
+    XlsPutStr("in b", "A1");
+    ASSERT_EQ(1, XlsSelectBook(a));
+    QString s;
+    XlsGetStr(s, 256, "A1");
+    EXPECT_EQ("in a", s);
+    EXPECT_EQ(0, XlsSelectBook(12345));
+    EXPECT_EQ(1, XlsCloseBook(b));
+    EXPECT_EQ(1, XlsCloseBook(-1));
+    EXPECT_EQ(0, XlsCloseBook(-1));
+}
+
+// A large shared-string table is split over CONTINUE records by the writer;
+// xlrd and our reader both get every string back.
+TEST(XlsWriter, LongStringsSplitOverContinueRecords)
+{
+    const QString dir = testenv::freshDir("long");
+    const QString path = dir + "/long.xls";
+    int32_t h;
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    QStringList texts;
+    for (int i = 0; i < 300; ++i) {
+        QString t = QString("行%1 ").arg(i) + QString(i * 7 % 400, i % 2 ? QChar(0x6587) : QChar('a'));
+        texts << t;
+        XlsPutStr(t, xls::cellName(i, 0));
+    }
+    texts << QString(20000, QChar(0x5B57));
+    XlsPutStr(texts.last(), "B1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    const QJsonObject d = dump(path);
+    for (int i = 0; i < 300; i += 37)
+        EXPECT_EQ(texts[i], cell(d, 0, xls::cellName(i, 0)).value("v").toString()) << i;
+    EXPECT_EQ(texts.last(), cell(d, 0, "B1").value("v").toString());
+    QString error;
+    auto book = xls::Workbook::load(path, &error);
+    ASSERT_TRUE(book);
+    xls::Sheet *s = book->sheet(0);
+    for (int i = 0; i < 300; ++i)
+        ASSERT_EQ(texts[i], book->value(*s, i, 0).text) << i;
+    EXPECT_EQ(texts.last(), book->value(*s, 0, 1).text);
+}
+
+// Writes the fuzz target's seed corpus when NUSK_WRITE_XLS_CORPUS names a folder.
+TEST(XlsCorpus, WriteSeeds)
+{
+    const QString out = qEnvironmentVariable("NUSK_WRITE_XLS_CORPUS");
+    if (out.isEmpty())
+        GTEST_SKIP() << "set NUSK_WRITE_XLS_CORPUS to write the seeds";
+    QDir().mkpath(out);
+    QStringList unused;
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(testenv::writeFile(out + "/biff5.stream", biff5Stream()));
+    ASSERT_TRUE(testenv::writeFile(out + "/sst_continue.stream", sstStream(&unused)));
+    ASSERT_TRUE(xls::writeCompoundFile(biff5Stream(), &file, &error, "Book"));
+    ASSERT_TRUE(testenv::writeFile(out + "/biff5.xls", file));
+    const QString path = out + "/written.xls";
+    int32_t h;
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    XlsPutDefFontName("宋体");
+    XlsPageMode(9, -1, 0, -1, -1);
+    XlsSetMargin(15, 15, 20, 5);
+    XlsPutColWidth(12, "A1:C1");
+    XlsPutRowHeight(27, "A3");
+    XlsPutFontPoint(18, "A3:C3");
+    XlsPutPosHorz(26, "A3:C3");
+    XlsPutStr("标题", "A3:C3");
+    XlsPutLineTop(kHair, "B8");
+    XlsPutFormat("###,###,###,##0.00;-###,###,###,##0.00;\"\"", "B8");
+    XlsPutDouble(12.25, "B8");
+    XlsPutStr("项目名称:甲", "A6");
+    XlsPutFunc("=MID(A6,6,100)", 0, "C6");
+    XlsPutFunc("=SUM(B8:B27)", 0, "B28");
+    XlsPutFunc("=SUM(B28,B8)", 0, "B29");
+    XlsAddSheet(1);
+    XlsSheetNo(1);
+    XlsPutSheetName("计算公式");
+    XlsPutStr("\"=SUM(C8:C10)\"", "C1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    auto book = xls::Workbook::load(path, &error);
+    ASSERT_TRUE(book);
+    ASSERT_TRUE(testenv::writeFile(out + "/written.stream", book->toStream()));
+}

@@ -142,7 +142,7 @@ void Grid::setColsFrozen(int n)
 
 int Grid::pixelWidth(double chars) const
 {
-    const QFontMetricsF fm(view_->font());
+    const QFontMetricsF fm(font());
     return int(chars * fm.horizontalAdvance(QLatin1Char('0')) + 0.5) + 5;
 }
 
@@ -546,6 +546,18 @@ void Grid::selectRowsByUser(int row, Qt::KeyboardModifiers mods, bool drag)
     ++programMove_;
     selection_->setCurrentIndex(model_->index(row - 1, col - 1), QItemSelectionModel::NoUpdate);
     --programMove_;
+}
+
+void Grid::changeEvent(QEvent *e)
+{
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::FontChange && view_) {
+        // Row heights and the character unit of the column widths follow the font.
+        const int h = fontMetrics().height() + 8;
+        view_->verticalHeader()->setDefaultSectionSize(h);
+        frozen_->verticalHeader()->setDefaultSectionSize(h);
+        applyColumns();
+    }
 }
 
 bool Grid::eventFilter(QObject *watched, QEvent *e)

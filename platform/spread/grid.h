@@ -182,6 +182,7 @@ private:
     void clearCells(const Block &b, bool onlyUnlockedVisible, bool raiseChange);
 
     bool eventFilter(QObject *watched, QEvent *e) override;
+    void changeEvent(QEvent *e) override;
 
     GridModel *model_ = nullptr;
     GridView *view_ = nullptr;

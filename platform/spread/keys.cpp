@@ -19,6 +19,13 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_Left, vk::Left},        {Qt::Key_Up, vk::Up},
     {Qt::Key_Right, vk::Right},      {Qt::Key_Down, vk::Down},
     {Qt::Key_Insert, vk::Insert},    {Qt::Key_Delete, vk::Delete},
+    // Punctuation keys of a US keyboard (the unshifted character's key).
+    {Qt::Key_Semicolon, 186},        {Qt::Key_Equal, 187},
+    {Qt::Key_Comma, 188},            {Qt::Key_Minus, 189},
+    {Qt::Key_Period, 190},           {Qt::Key_Slash, 191},
+    {Qt::Key_QuoteLeft, 192},        {Qt::Key_BracketLeft, 219},
+    {Qt::Key_Backslash, 220},        {Qt::Key_BracketRight, 221},
+    {Qt::Key_Apostrophe, 222},
 };
 } // namespace
 

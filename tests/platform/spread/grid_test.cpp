@@ -606,6 +606,26 @@ TEST_F(GridFixture, FrozenColumnStaysWhileTheGridScrollsSideways)
     EXPECT_EQ(grid->text(1, 3), QStringLiteral("zz"));
 }
 
+TEST(GridKeys, WindowsKeyCodesBothWays)
+{
+    struct Case {
+        int qtKey;
+        int code;
+    };
+    const Case cases[] = {{Qt::Key_Delete, 46}, {Qt::Key_Insert, 45}, {Qt::Key_C, 67},     {Qt::Key_V, 86},
+                          {Qt::Key_X, 88},      {Qt::Key_Return, 13}, {Qt::Key_Escape, 27}, {Qt::Key_F2, 113},
+                          {Qt::Key_Left, 37},   {Qt::Key_Down, 40},   {Qt::Key_5, 53},      {Qt::Key_Comma, 188}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(spread::vkFromQtKey(c.qtKey), c.code) << c.code;
+        EXPECT_EQ(spread::qtKeyFromVk(c.code), c.qtKey) << c.code;
+    }
+    EXPECT_EQ(spread::vkFromQtKey(Qt::Key_Enter), 13);
+    EXPECT_EQ(spread::vkFromQtKey(Qt::Key_unknown), 0);
+    EXPECT_EQ(spread::shiftBits(Qt::ShiftModifier | Qt::AltModifier), 5);
+    EXPECT_EQ(spread::shiftBits(Qt::ControlModifier), 2);
+    EXPECT_EQ(spread::modifiersFromShift(3), Qt::ShiftModifier | Qt::ControlModifier);
+}
+
 TEST(GridRender, FrozenHiddenLockedAndChineseCaptions)
 {
     Grid grid;

@@ -62,10 +62,11 @@ TEST_P(ProtectedEdits, SelectionTextFollowsTheRule)
     d.select(c.start, c.length);
     EXPECT_EQ(d.canEdit(c.start, c.length), c.allowed);
     EXPECT_EQ(d.setSelText(u"X"_qs), c.allowed);
-    if (!c.allowed)
+    if (!c.allowed) {
         EXPECT_EQ(d.textRtf(), original);
-    else
+    } else {
         EXPECT_FALSE(d.isProtectedAt(c.start)); // typed text never takes protection
+    }
 }
 
 TEST_P(ProtectedEdits, SelectionRtfFollowsTheRule)
@@ -73,8 +74,9 @@ TEST_P(ProtectedEdits, SelectionRtfFollowsTheRule)
     const EditCase &c = GetParam();
     d.select(c.start, c.length);
     EXPECT_EQ(d.setSelRtf("{\\rtf1\\ansi Y}"), c.allowed);
-    if (!c.allowed)
+    if (!c.allowed) {
         EXPECT_EQ(d.textRtf(), original);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -52,11 +52,12 @@ void CenterForm(QWidget *form, QWidget *owner)
         left = (float(o.width()) - w) / 2.0f + float(o.x() - area.x());
         top = (float(o.height()) - h) / 2.0f + float(o.y() - area.y());
     }
-    // Left edge first, then the right edge: a form wider than the screen ends
-    // with its right edge on the screen's and a negative left.
+    // A negative left becomes 0; otherwise a right edge past the screen's is
+    // pulled back, which leaves a form wider than the screen with a negative
+    // left edge.
     if (left < 0.0f)
         left = 0.0f;
-    if (left + w > screenW)
+    else if (left + w > screenW)
         left = screenW - w;
     if (top + h > screenH)
         top = screenH - h;

@@ -141,14 +141,20 @@ TEST(TextRoutines, CenterFormKeepsTheSpecifiedClamps)
     const int sw = screen.width();
     const int sh = screen.height();
     QWidget form;
-    // Wider than the screen: the left edge ends negative (screen width - form width).
+    // Centred on the screen, a form wider than the screen starts at 0.
     form.setGeometry(0, 0, sw + 100, 100);
     CenterForm(&form, nullptr);
-    EXPECT_EQ(form.x() - screen.x(), -100);
+    EXPECT_EQ(form.x() - screen.x(), 0);
     EXPECT_EQ(form.y() - screen.y(), (sh - 100) / 2);
 
-    // Over an owner near the top: a negative centred top stays negative.
+    // Over an owner to the right, a form wider than the screen whose centred
+    // left is positive ends with a negative left (screen width - form width).
     QWidget owner;
+    owner.setGeometry(screen.x() + 400, screen.y(), 200, 100);
+    CenterForm(&form, &owner);
+    EXPECT_EQ(form.x() - screen.x(), -100);
+
+    // Over an owner near the top: a negative centred top stays negative.
     owner.setGeometry(screen.x() + 100, screen.y() + 10, 200, 100);
     form.setGeometry(0, 0, 100, 300);
     CenterForm(&form, &owner);

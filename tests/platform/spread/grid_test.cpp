@@ -474,6 +474,18 @@ TEST_F(GridFixture, FocusIsKeptThroughPopupsAndLostOnAClickElsewhere)
     EXPECT_EQ(got, 2);
 }
 
+TEST_F(GridFixture, AnEditLeftByAClickElsewhereIsStoredBeforeLostFocus)
+{
+    QObject::connect(grid, &Grid::lostFocus, [this] { log << QStringLiteral("lost"); });
+    click(4, 1);
+    type(QStringLiteral("typed"));
+    ASSERT_TRUE(grid->isEditing());
+    QTest::mouseClick(elsewhere, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(grid->text(4, 1), QStringLiteral("typed"));
+    EXPECT_EQ(log, (QStringList{QStringLiteral("change"), QStringLiteral("lost")}));
+}
+
 TEST_F(GridFixture, PasteSkipsLockedAndHiddenCellsAndRaisesChange)
 {
     grid->lock(4, 2, true);

@@ -1,1 +1,2 @@
 nusk_add_test(lirvane_data_test SOURCES data_test.cpp LIBS lirvane_data)
+nusk_add_test(project_samples_test SOURCES project_samples_test.cpp LIBS lirvane_data nusk_project_maker)

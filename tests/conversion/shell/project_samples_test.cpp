@@ -1,0 +1,153 @@
+// Sample project databases: the generator's descriptions and the worked
+// example of docs/project-database.md, made with the sqlite3 shell alone.
+#include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basReadWrite.h"
+#include "conversion/shell/clsTable.h"
+#include "platform/win/prompter.h"
+#include "tests/support/test_env.h"
+#include "tools/projects/project_maker.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include <gtest/gtest.h>
+
+using namespace lirvane;
+
+namespace {
+
+class SampleTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prompter = std::make_unique<win::ScriptedPrompter>();
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())) + u'/';
+        const QString folder = dir;
+        SetDataFolderSource([folder] { return folder; });
+    }
+    void TearDown() override
+    {
+        G_Tables.clear();
+        SetDataFolderSource(nullptr);
+    }
+    QStringList read(const QString &file, const QString &source, const QStringList &fields)
+    {
+        DbHandle db;
+        EXPECT_TRUE(OpenDbFile(db, dir, file));
+        QStringList values;
+        ReadTableRows(TableRequest{db, source, QString(), fields}, values);
+        CloseDbFile(db);
+        return values;
+    }
+    QStringList codes() const
+    {
+        QStringList out;
+        for (const auto &t : G_Tables)
+            out << (t ? t->TableName() : QStringLiteral("-"));
+        return out;
+    }
+    std::unique_ptr<win::ScriptedPrompter> prompter;
+    QString dir;
+};
+
+QString description(const char *name)
+{
+    return testenv::sourceDir() + QStringLiteral("/tools/projects/") + QString::fromLatin1(name);
+}
+
+// The columns of a table in the order the sheets take them.
+QString columnSql(const QString &code)
+{
+    return QStringLiteral("SELECT * FROM [TableColInf] WHERE [Field1]= \"") + code
+        + QStringLiteral("\" ORDER BY [Field1], [Field2];");
+}
+
+} // namespace
+
+TEST_F(SampleTest, GeneratedProjectsOfBothCharts)
+{
+    ASSERT_EQ(tools::makeProject(description("general.txt"), dir + QStringLiteral("G.mdb"), false), QString());
+    ASSERT_EQ(tools::makeProject(description("second.txt"), dir + QStringLiteral("S.mdb"), false), QString());
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("G.mdb")), 0);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("S.mdb")), 1);
+
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("G.mdb")), 8);
+    EXPECT_EQ(codes(), QStringList({QStringLiteral("-"), QStringLiteral("Table01"), QStringLiteral("Table02"),
+                                    QStringLiteral("Table03"), QStringLiteral("Table03-02"), QStringLiteral("Table03-10"),
+                                    QStringLiteral("Table04"), QStringLiteral("Table04-01"), QStringLiteral("Table05"),
+                                    QStringLiteral("-")}));
+    EXPECT_EQ(TableAt(5).TableType(), 2);
+    EXPECT_GT(TableAt(3).TableType(), 2);
+
+    // The table of twelve columns comes in column order 1, 2, ..., 10, 11, 12.
+    const QStringList captions = read(QStringLiteral("G.mdb"), columnSql(QStringLiteral("Table03-10")), {QStringLiteral("Field2")});
+    QStringList expected;
+    for (int i = 1; i <= 12; ++i)
+        expected << QString::number(i);
+    EXPECT_EQ(captions, expected);
+
+    const QStringList rows = read(QStringLiteral("G.mdb"), QStringLiteral("SELECT * FROM [Table03-10];"),
+                                  {QStringLiteral("MC"), QStringLiteral("RKRQ"), QStringLiteral("SL"), QStringLiteral("DJ"), QStringLiteral("BZ")});
+    ASSERT_EQ(rows.size(), 15);
+    EXPECT_EQ(rows.mid(0, 5), QStringList({QStringLiteral("Y160型电动机"), QStringLiteral("2002-11-05"), QStringLiteral("120"),
+                                           QStringLiteral("3250"), QString()}));
+    EXPECT_EQ(rows[8], QStringLiteral("8900.5"));
+
+    // The generator refuses to overwrite unless told, and names a bad line.
+    EXPECT_FALSE(tools::makeProject(description("general.txt"), dir + QStringLiteral("G.mdb"), false).isEmpty());
+    EXPECT_EQ(tools::makeProject(description("second.txt"), dir + QStringLiteral("G.mdb"), true), QString());
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("G.mdb")), 1);
+    testenv::writeFile(dir + QStringLiteral("bad.txt"), QByteArray("table T\nfields A:Text(5)\nrow 1 | 2\n"));
+    const QString error = tools::makeProject(dir + QStringLiteral("bad.txt"), dir + QStringLiteral("B.mdb"), false);
+    EXPECT_TRUE(error.contains(QStringLiteral("bad.txt:3"))) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(dir + QStringLiteral("B.mdb")));
+}
+
+TEST_F(SampleTest, WorkedExampleOfTheDocsMadeWithTheShellAlone)
+{
+    QFile page(testenv::sourceDir() + QStringLiteral("/docs/project-database.md"));
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(page.readAll());
+    const int at = text.indexOf(QStringLiteral("## Worked example"));
+    ASSERT_GE(at, 0);
+    const QRegularExpression block(QStringLiteral("```sql\\n(.*?)```"), QRegularExpression::DotMatchesEverythingOption);
+    const auto m = block.match(text, at);
+    ASSERT_TRUE(m.hasMatch());
+
+    QProcess shell;
+    shell.start(QStringLiteral("sqlite3"), {dir + QStringLiteral("P0001.mdb")});
+    ASSERT_TRUE(shell.waitForStarted());
+    shell.write(m.captured(1).toUtf8());
+    shell.closeWriteChannel();
+    ASSERT_TRUE(shell.waitForFinished(20000));
+    ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
+    EXPECT_TRUE(shell.readAllStandardError().isEmpty());
+
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("P0001.mdb")), 0);
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), QStringLiteral("TableEnviron"),
+                   {QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field8"), QStringLiteral("Field3"),
+                    QStringLiteral("Field4"), QStringLiteral("Field5")}),
+              QStringList({QStringLiteral("示例公司资产评估"), QStringLiteral("示例公司"), QStringLiteral("示例公司"),
+                           QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31")}));
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("P0001.mdb")), 3);
+    EXPECT_EQ(TableAt(3).TableName(), QStringLiteral("Table03-02"));
+    EXPECT_EQ(TableAt(3).szCaption(1) + TableAt(3).szCaption(2) + TableAt(3).szCaption(3), QStringLiteral("货币资金--银行存款"));
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), columnSql(QStringLiteral("Table03-02")), {QStringLiteral("Field3")}),
+              QStringList({QStringLiteral("开户银行"), QStringLiteral("开户日期"), QStringLiteral("账面价值"), QStringLiteral("评估价值")}));
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), QStringLiteral("SELECT * FROM [Table03-02];"),
+                   {QStringLiteral("KHYH"), QStringLiteral("KHRQ"), QStringLiteral("ZMJZ")}),
+              QStringList({QStringLiteral("中国工商银行城东支行"), QStringLiteral("1998-05-12"), QStringLiteral("250000"),
+                           QStringLiteral("中国银行开发区支行"), QStringLiteral("2001-11-30"), QStringLiteral("62077.5")}));
+
+    // An import into a table made by hand works like one the programs made.
+    DbHandle db;
+    ASSERT_TRUE(OpenDbFile(db, dir, QStringLiteral("P0001.mdb")));
+    EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"),
+                                          {QStringLiteral("KHYH"), QStringLiteral("KHRQ"), QStringLiteral("ZMJZ")}},
+                             {QStringLiteral("交通银行"), QStringLiteral("2004/1/2"), QStringLiteral("1,000.25")}),
+              1);
+    CloseDbFile(db);
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), QStringLiteral("Table03-02"), {QStringLiteral("KHRQ"), QStringLiteral("ZMJZ")}),
+              QStringList({QStringLiteral("2004-01-02"), QStringLiteral("1000.25")}));
+}

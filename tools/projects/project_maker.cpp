@@ -1,0 +1,312 @@
+#include "tools/projects/project_maker.h"
+
+#include "platform/dao/dao.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <map>
+
+namespace tools {
+
+namespace {
+
+struct Table {
+    dao::TableDef def;
+    QList<QVariantList> rows;
+};
+
+// One column of an appraisal table: a TableColInf row and a data field.
+struct Column {
+    QString caption, type, width, decimals, total, field, printWidth, align, role, trial, printCaption;
+};
+
+struct DataTable {
+    QString code;
+    QList<Column> columns;
+    QList<QVariantList> rows;
+};
+
+struct Description {
+    QList<Table> tables;
+    bool catalogue = false;
+    QList<QVariantList> tableInf;
+    QList<DataTable> data;
+};
+
+struct ParseError {
+    int line;
+    QString what;
+};
+
+QStringList cells(const QString &rest)
+{
+    QStringList out = rest.split(u'|');
+    for (QString &c : out)
+        c = c.trimmed();
+    return out;
+}
+
+QVariant cellValue(const QString &c)
+{
+    if (c == u"~")
+        return QVariant();
+    return c;
+}
+
+dao::FieldDef parseField(const QString &spec, int line)
+{
+    static const QRegularExpression re(QStringLiteral("^(\\S+?)\\s*:\\s*(\\w+)(?:\\((\\d+)\\))?(.*)$"));
+    const auto m = re.match(spec);
+    if (!m.hasMatch())
+        throw ParseError{line, QStringLiteral("field \"%1\": want Name:Type").arg(spec)};
+    dao::FieldDef f;
+    f.name = m.captured(1);
+    const QString type = m.captured(2).toLower();
+    static const std::map<QString, dao::FieldType> types = {
+        {QStringLiteral("boolean"), dao::FieldType::Boolean}, {QStringLiteral("byte"), dao::FieldType::Byte},
+        {QStringLiteral("integer"), dao::FieldType::Integer}, {QStringLiteral("long"), dao::FieldType::Long},
+        {QStringLiteral("currency"), dao::FieldType::Currency}, {QStringLiteral("single"), dao::FieldType::Single},
+        {QStringLiteral("double"), dao::FieldType::Double}, {QStringLiteral("date"), dao::FieldType::Date},
+        {QStringLiteral("text"), dao::FieldType::Text}, {QStringLiteral("memo"), dao::FieldType::Memo},
+    };
+    const auto it = types.find(type);
+    if (it == types.end())
+        throw ParseError{line, QStringLiteral("unknown type \"%1\"").arg(m.captured(2))};
+    f.type = it->second;
+    f.size = m.captured(3).toInt();
+    const QStringList flags = m.captured(4).split(u' ', Qt::SkipEmptyParts);
+    for (const QString &flag : flags) {
+        if (flag == u"required")
+            f.required = true;
+        else if (flag == u"noempty")
+            f.allowZeroLength = false;
+        else if (flag.startsWith(u"default="))
+            f.defaultValue = flag.mid(8) == u"''" ? QStringLiteral("") : flag.mid(8);
+        else
+            throw ParseError{line, QStringLiteral("unknown flag \"%1\"").arg(flag)};
+    }
+    return f;
+}
+
+Description parse(const QString &text)
+{
+    Description d;
+    Table *table = nullptr;
+    DataTable *data = nullptr;
+    const QStringList lines = text.split(u'\n');
+    for (int i = 0; i < lines.size(); ++i) {
+        const int ln = i + 1;
+        const QString line = lines[i].trimmed();
+        if (line.isEmpty() || line.startsWith(u'#'))
+            continue;
+        const int sp = line.indexOf(u' ');
+        const QString word = sp < 0 ? line : line.left(sp);
+        const QString rest = sp < 0 ? QString() : line.mid(sp + 1).trimmed();
+        if (word == u"table") {
+            d.tables.append(Table{});
+            table = &d.tables.last();
+            table->def.name = rest;
+            data = nullptr;
+        } else if (word == u"fields") {
+            if (!table)
+                throw ParseError{ln, QStringLiteral("fields outside a table")};
+            for (const QString &c : cells(rest))
+                table->def.fields.append(parseField(c, ln));
+        } else if (word == u"index") {
+            if (!table)
+                throw ParseError{ln, QStringLiteral("index outside a table")};
+            const QStringList parts = rest.split(u' ', Qt::SkipEmptyParts);
+            if (parts.size() < 2)
+                throw ParseError{ln, QStringLiteral("index: want name [unique] fields")};
+            dao::IndexDef ix;
+            ix.name = parts[0];
+            ix.unique = parts.size() > 2 && parts[1] == u"unique";
+            ix.fields = parts.last().split(u',');
+            table->def.indexes.append(ix);
+        } else if (word == u"row") {
+            if (!table)
+                throw ParseError{ln, QStringLiteral("row outside a table")};
+            const QStringList cs = cells(rest);
+            if (cs.size() != table->def.fields.size())
+                throw ParseError{ln, QStringLiteral("row has %1 values for %2 fields").arg(cs.size()).arg(table->def.fields.size())};
+            QVariantList row;
+            for (const QString &c : cs)
+                row.append(cellValue(c));
+            table->rows.append(row);
+        } else if (word == u"catalogue") {
+            d.catalogue = true;
+            table = nullptr;
+            data = nullptr;
+        } else if (word == u"tableinf") {
+            const QStringList cs = cells(rest);
+            if (cs.size() != 10)
+                throw ParseError{ln, QStringLiteral("tableinf wants 10 values")};
+            QVariantList row;
+            for (const QString &c : cs)
+                row.append(cellValue(c));
+            d.tableInf.append(row);
+        } else if (word == u"datatable") {
+            d.data.append(DataTable{rest, {}, {}});
+            data = &d.data.last();
+            table = nullptr;
+        } else if (word == u"col") {
+            if (!data)
+                throw ParseError{ln, QStringLiteral("col outside a datatable")};
+            const QStringList cs = cells(rest);
+            if (cs.size() != 11)
+                throw ParseError{ln, QStringLiteral("col wants 11 values")};
+            data->columns.append(Column{cs[0], cs[1], cs[2], cs[3], cs[4], cs[5], cs[6], cs[7], cs[8], cs[9], cs[10]});
+        } else if (word == u"data") {
+            if (!data)
+                throw ParseError{ln, QStringLiteral("data outside a datatable")};
+            const QStringList cs = cells(rest);
+            if (cs.size() != data->columns.size())
+                throw ParseError{ln, QStringLiteral("data has %1 values for %2 columns").arg(cs.size()).arg(data->columns.size())};
+            QVariantList row;
+            for (const QString &c : cs)
+                row.append(cellValue(c));
+            data->rows.append(row);
+        } else {
+            throw ParseError{ln, QStringLiteral("unknown word \"%1\"").arg(word)};
+        }
+    }
+    return d;
+}
+
+dao::FieldDef text(const QString &name, int size)
+{
+    dao::FieldDef f;
+    f.name = name;
+    f.type = dao::FieldType::Text;
+    f.size = size;
+    return f;
+}
+
+void addRows(dao::Database &db, const QString &table, const QList<QVariantList> &rows)
+{
+    auto rs = db.openRecordset(table, dao::dbOpenTable);
+    for (const QVariantList &row : rows) {
+        rs.addNew();
+        for (int j = 0; j < row.size(); ++j)
+            rs.setValue(j, row[j]);
+        rs.update();
+    }
+}
+
+dao::FieldDef dataField(const Column &c)
+{
+    dao::FieldDef f;
+    f.name = c.field;
+    if (c.type == u"8") {
+        f.type = dao::FieldType::Text;
+        f.size = qMax(1, c.width.toInt());
+        f.allowZeroLength = true;
+        f.defaultValue = QStringLiteral("");
+    } else if (c.type == u"2") {
+        f.type = dao::FieldType::Long;
+    } else if (c.type == u"5") {
+        f.type = dao::FieldType::Double;
+    } else if (c.type == u"7") {
+        f.type = dao::FieldType::Date;
+    } else {
+        f.type = dao::FieldType::Memo;
+    }
+    return f;
+}
+
+QVariantList colInfRow(const QString &code, int n, const Column &c)
+{
+    const double inches = c.printWidth.toDouble() / 254.0;
+    return {code, n, c.caption, c.type, c.width, c.decimals, QString::number(inches, 'f', 4), QStringLiteral(""),
+            c.total, c.field, c.type, c.width, c.decimals, c.printWidth, c.align, QStringLiteral("0"),
+            QStringLiteral("1"), c.role, c.trial, c.printCaption, c.printWidth};
+}
+
+void write(const Description &d, dao::Database &db)
+{
+    for (const Table &t : d.tables) {
+        db.createTable(t.def);
+        addRows(db, t.def.name, t.rows);
+    }
+    if (d.catalogue) {
+        dao::TableDef inf;
+        inf.name = QStringLiteral("TableInf");
+        for (int i = 1; i <= 10; ++i)
+            inf.fields.append(text(QStringLiteral("Field%1").arg(i), 50));
+        inf.indexes = {dao::IndexDef{QStringLiteral("Field1"), {QStringLiteral("Field1")}, true}};
+        db.createTable(inf);
+        addRows(db, QStringLiteral("TableInf"), d.tableInf);
+
+        dao::TableDef col;
+        col.name = QStringLiteral("TableColInf");
+        for (int i = 1; i <= 21; ++i) {
+            dao::FieldDef f = text(QStringLiteral("Field%1").arg(i), i == 3 || i == 20 ? 100 : 30);
+            if (i == 2)
+                f.type = dao::FieldType::Integer;   // column numbers sort as numbers
+            col.fields.append(f);
+        }
+        col.indexes = {dao::IndexDef{QStringLiteral("Field1"), {QStringLiteral("Field1")}, false}};
+        db.createTable(col);
+        QList<QVariantList> colRows;
+        for (const DataTable &t : d.data)
+            for (int i = 0; i < t.columns.size(); ++i)
+                colRows.append(colInfRow(t.code, i + 1, t.columns[i]));
+        addRows(db, QStringLiteral("TableColInf"), colRows);
+
+        dao::TableDef excel;
+        excel.name = QStringLiteral("TableExcel");
+        excel.fields = {text(QStringLiteral("Field1"), 50)};
+        db.createTable(excel);
+    }
+    for (const DataTable &t : d.data) {
+        dao::TableDef def;
+        def.name = t.code;
+        for (const Column &c : t.columns)
+            def.fields.append(dataField(c));
+        db.createTable(def);
+        addRows(db, t.code, t.rows);
+    }
+}
+
+} // namespace
+
+QString makeProject(const QString &descriptionPath, const QString &outputPath, bool overwrite)
+{
+    QFile in(descriptionPath);
+    if (!in.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot read %1").arg(descriptionPath);
+    const QString text = QString::fromUtf8(in.readAll());
+    Description d;
+    try {
+        d = parse(text);
+    } catch (const ParseError &e) {
+        return QStringLiteral("%1:%2: %3").arg(descriptionPath).arg(e.line).arg(e.what);
+    }
+    if (QFileInfo::exists(outputPath)) {
+        if (!overwrite)
+            return QStringLiteral("%1 exists (use --force to overwrite)").arg(outputPath);
+        if (!QFile::remove(outputPath))
+            return QStringLiteral("cannot remove %1").arg(outputPath);
+    }
+    try {
+        dao::Database db = dao::defaultWorkspace().createDatabase(outputPath);
+        dao::Workspace &ws = dao::defaultWorkspace();
+        ws.beginTrans();
+        try {
+            write(d, db);
+            ws.commitTrans();
+        } catch (...) {
+            ws.rollback();
+            throw;
+        }
+    } catch (const dao::Error &e) {
+        QFile::remove(outputPath);
+        return QStringLiteral("%1: %2").arg(outputPath, e.description());
+    }
+    return QString();
+}
+
+} // namespace tools

@@ -3,6 +3,7 @@
 #include "platform/spread/grid.h"
 #include "platform/spread/grid_model.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -185,6 +186,26 @@ void GridDelegate::setModelData(QWidget *editor, QAbstractItemModel *model, cons
             return;
         model->setData(index, edit->text(), Qt::EditRole);
     }
+}
+
+void GridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
+{
+    const int col = index.column() + 1;
+    const bool combo = model_->columnType(col).kind == CellKind::ComboList && !model_->isLocked(col, index.row() + 1);
+    if (!combo) {
+        QStyledItemDelegate::paint(painter, option, index);
+        return;
+    }
+    const int side = std::min(option.rect.height() - 4, 12);
+    QStyleOptionViewItem textOption(option);
+    textOption.rect.setRight(option.rect.right() - side - 4);
+    QStyledItemDelegate::paint(painter, textOption, index);
+    QStyleOption arrow;
+    arrow.initFrom(option.widget);
+    arrow.rect = QRect(option.rect.right() - side - 2, option.rect.center().y() - side / 2, side, side);
+    arrow.palette = option.palette;
+    const QStyle *style = option.widget ? option.widget->style() : QApplication::style();
+    style->drawPrimitive(QStyle::PE_IndicatorArrowDown, &arrow, painter, option.widget);
 }
 
 // --- GridStyle ----------------------------------------------------------------

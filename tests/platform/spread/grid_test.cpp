@@ -656,6 +656,9 @@ TEST(GridRender, FrozenHiddenLockedAndChineseCaptions)
         }
     }
     grid.setCellTypeInteger(3, 0, 100);
+    grid.setCellTypeComboList(2, {QStringLiteral("文本"), QStringLiteral("整数"), QStringLiteral("小数"),
+                                  QStringLiteral("日期")});
+    grid.lockBlock(2, 4, 8, 5, false);
     grid.setGridColor(Qt::black);
     grid.setLockBackColor(QColor(0xF0, 0xF0, 0xF0));
     const QStringList rows = {QStringLiteral("资产编号"), QStringLiteral("资产名称"), QStringLiteral("规格型号"),
@@ -671,11 +674,14 @@ TEST(GridRender, FrozenHiddenLockedAndChineseCaptions)
     grid.resize(560, 260);
     grid.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&grid));
+    const QByteArray out = qgetenv("NUSK_SPREAD_PNG");
+    if (!out.isEmpty()) {
+        grid.grab().save(QString::fromLocal8Bit(out).replace(QStringLiteral(".png"), QStringLiteral("-0.png")));
+    }
     grid.view()->horizontalScrollBar()->setValue(90);
     QApplication::processEvents();
     const QImage image = grid.grab().toImage();
     ASSERT_FALSE(image.isNull());
-    const QByteArray out = qgetenv("NUSK_SPREAD_PNG");
     if (!out.isEmpty())
         image.save(QString::fromLocal8Bit(out));
     // The overlay still shows the first column's first caption at its place.

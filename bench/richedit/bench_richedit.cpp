@@ -1,0 +1,123 @@
+// Loads and saves a 2 MB template holding 1,000 markers and finds every
+// marker. Last line:
+//   load_mb_per_s=N save_mb_per_s=N find_all_ms=N peak_rss_mb=N
+#include "platform/richedit/rich_document.h"
+
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QString>
+#include <QStringEncoder>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+constexpr int kMarkers = 1000;
+constexpr qsizetype kTargetBytes = 2 * 1024 * 1024;
+
+QByteArray gbkEscaped(const char *utf8)
+{
+    QByteArray out;
+    const QString s = QString::fromUtf8(utf8);
+    const QByteArray g = QStringEncoder("GBK").encode(s);
+    for (unsigned char c : g) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            char buf[8];
+            std::snprintf(buf, sizeof buf, "\\'%02x", c);
+            out += buf;
+        }
+    }
+    return out;
+}
+
+QByteArray makeTemplate()
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " + gbkEscaped("宋体") +
+                     ";}{\\f1\\fnil\\fcharset134 " + gbkEscaped("黑体") +
+                     ";}}\r\n{\\colortbl ;\\red128\\green128\\blue128;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1";
+    const QByteArray sentence = gbkEscaped("本次资产评估采用成本法与收益法，评估基准日为二零二六年十二月三十一日，评估结论如下所述。");
+    const qsizetype per = kTargetBytes / kMarkers;
+    for (int i = 0; i < kMarkers; ++i) {
+        QByteArray para = "\\pard";
+        para += (i % 7 == 0) ? "\\qc" : (i % 5 == 0 ? "\\qj\\li420" : "");
+        para += "\\f0\\fs21 ";
+        para += gbkEscaped("第") + QByteArray::number(i) + gbkEscaped("项：");
+        para += "\\cf1\\protect  \\{_" + gbkEscaped("变量") + QByteArray::number(i) + "_\\} \\cf0\\protect0 ";
+        bool bold = false;
+        while (para.size() < per - 16) {
+            para += sentence;
+            para += bold ? "\\b0 " : "\\b ";
+            bold = !bold;
+            para += "Latin text, 12.5%; ";
+        }
+        if (bold)
+            para += "\\b0";
+        para += "\\par\r\n";
+        rtf += para;
+    }
+    rtf += "}\r\n";
+    return rtf;
+}
+
+double peakRssMb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : f.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+
+    const QByteArray rtf = makeTemplate();
+    const double mb = rtf.size() / (1024.0 * 1024.0);
+    std::vector<double> loads, saves, finds;
+    QByteArray saved;
+    int found = 0;
+    for (int round = 0; round < 3; ++round) {
+        richedit::RichDocument doc;
+        QElapsedTimer t;
+        t.start();
+        if (!doc.loadRtf(rtf)) {
+            std::fprintf(stderr, "load failed\n");
+            return 1;
+        }
+        loads.push_back(t.nsecsElapsed() / 1e9);
+
+        t.restart();
+        saved = doc.textRtf();
+        saves.push_back(t.nsecsElapsed() / 1e9);
+
+        t.restart();
+        found = 0;
+        for (int i = 0; i < kMarkers; ++i) {
+            const QString marker = QStringLiteral(" {_变量%1_} ").arg(i);
+            if (doc.find(marker, 0, -1, richedit::FindMatchCase) >= 0)
+                ++found;
+        }
+        finds.push_back(t.nsecsElapsed() / 1e6);
+    }
+    std::sort(loads.begin(), loads.end());
+    std::sort(saves.begin(), saves.end());
+    std::sort(finds.begin(), finds.end());
+    const double savedMb = saved.size() / (1024.0 * 1024.0);
+    std::printf("template %.2f MB, saved %.2f MB, markers found %d of %d\n", mb, savedMb, found, kMarkers);
+    std::printf("load_mb_per_s=%.1f save_mb_per_s=%.1f find_all_ms=%.1f peak_rss_mb=%.1f\n", mb / loads[1],
+                savedMb / saves[1], finds[1], peakRssMb());
+    return found == kMarkers ? 0 : 1;
+}

@@ -1,0 +1,74 @@
+#include "conversion/workbook/basConvertFun.h"
+
+#include "conversion/shell/basMisc.h"
+#include "conversion/workbook/basXlsControlDeclare.h"
+
+#include <QDate>
+#include <QLocale>
+
+namespace lirvane {
+
+namespace {
+
+QString trimBlanks(const QString &text)
+{
+    qsizetype start = 0, end = text.size();
+    while (start < end && text[start] == QLatin1Char(' '))
+        ++start;
+    while (end > start && text[end - 1] == QLatin1Char(' '))
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+QString GetCellStr(const QString &cell)
+{
+    QString buffer(XLS_CELL_BUFFER, QLatin1Char(' '));
+    if (XlsGetStr(buffer, XLS_CELL_BUFFER, cell) != 1)
+        return QString();
+    return trimBlanks(RemoveChars(buffer, QString(QChar(0))));
+}
+
+QString GetCellStrLen(const QString &cell, qint16 n)
+{
+    if (n <= 0)
+        return QString();
+    return GetCellStr(cell).left(n);
+}
+
+double GetCellDouble(const QString &cell)
+{
+    double value = 0;
+    if (XlsGetDouble(value, cell) != 1)
+        return 0;
+    return value;
+}
+
+qint32 GetCellLong(const QString &cell)
+{
+    int32_t value = 0;
+    if (XlsGetLong(value, cell) != 1)
+        return 0;
+    return value;
+}
+
+QString DateNumToStr(qint32 dayNumber)
+{
+    const QDate date = QDate(1899, 12, 30).addDays(dayNumber);
+    if (!date.isValid() || date.year() < 100 || date.year() > 9999)
+        return QString();
+    return QLocale::system().toString(date, QLocale::ShortFormat);
+}
+
+qint16 GetLeadingNumber(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9'))
+            return SafeCInt(QVariant(text.mid(i)));
+    }
+    return -1;
+}
+
+} // namespace lirvane

@@ -377,7 +377,7 @@ TEST_F(GridFixture, KeyCodeZeroSwallowsTheKeyAndDeleteReachesTheGrid)
 {
     std::vector<std::pair<int, int>> ups;
     QObject::connect(grid, &Grid::keyDown, [](int &keyCode, int) {
-        if (keyCode == 'V')
+        if (keyCode == 'V' || keyCode == 'Z')
             keyCode = 0;
     });
     QObject::connect(grid, &Grid::keyUp, [&ups](int &keyCode, int shift) {
@@ -389,6 +389,8 @@ TEST_F(GridFixture, KeyCodeZeroSwallowsTheKeyAndDeleteReachesTheGrid)
     click(4, 1);
     key(Qt::Key_V, Qt::ControlModifier);
     EXPECT_EQ(grid->text(4, 1), QStringLiteral("keep"));
+    type(QStringLiteral("z")); // swallowed before it could open an editor
+    EXPECT_FALSE(grid->isEditing());
     key(Qt::Key_Delete);
     key(Qt::Key_Insert, Qt::ShiftModifier);
     EXPECT_TRUE(menuRuns.empty());

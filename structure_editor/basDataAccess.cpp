@@ -1,0 +1,263 @@
+#include "structure_editor/basDataAccess.h"
+
+#include "platform/dao/dao.h"
+#include "platform/win/prompter.h"
+
+#include <QSet>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
+
+namespace quarno {
+
+QString DatabasePath;
+QString CurrentTableCode;
+FieldDefinitions TableInfFields;
+FieldDefinitions TableColInfFields;
+std::vector<TableListEntry> TableList;
+
+namespace {
+
+QString lastError;
+
+// Shows the hourglass for the life of the object and puts back what was
+// shown before.
+class WaitCursor {
+public:
+    WaitCursor() : previous_(win::waitCursorShown()) { win::setWaitCursor(true); }
+    ~WaitCursor() { win::setWaitCursor(previous_); }
+
+private:
+    bool previous_;
+};
+
+// The value to store for a cell text: an empty text goes in as Null where
+// the field takes no empty text.
+QVariant storedValue(const dao::FieldDef &field, const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QVariant();
+    const QString s = ValueText(v);
+    if (s.isEmpty() && (!dao::isTextType(field.type) || !field.allowZeroLength))
+        return QVariant();
+    return s;
+}
+
+} // namespace
+
+void InitFieldDefinitions()
+{
+    static const char *const infCaptions[10] = {"表名", "序号", "名称", "类型", "其他",
+                                                 "表类型", "分析方法", "父表", "父行", "试算方法"};
+    TableInfFields.clear();
+    for (int i = 0; i < 10; ++i)
+        TableInfFields.push_back({QStringLiteral("Field%1").arg(i + 1), QString::fromUtf8(infCaptions[i]), 0, 0, 0});
+
+    struct ColDef {
+        const char *caption;
+        int length, width, kind;
+    };
+    static const ColDef cols[21] = {
+        {"表名", 20, 15, 0},     {"列号", 12, 6, 0},      {"名称", 20, 10, 1},     {"类型", 12, 8, 2},
+        {"输入宽度", 12, 10, 1}, {"小数位数", 12, 10, 1}, {"显示宽度", 20, 10, 1}, {"字段格式", 20, 12, 0},
+        {"合计", 12, 10, 2},     {"字段名", 20, 10, 0},   {"字段类型", 12, 10, 0}, {"字段宽度", 12, 10, 0},
+        {"小数宽度", 12, 10, 0}, {"打印宽度", 12, 10, 1}, {"打印位置", 12, 10, 2}, {"口令", 12, 10, 0},
+        {"非口令", 12, 10, 0},   {"ADJUST", 12, 10, 0},   {"试算方法", 12, 10, 0}, {"打印字段", 12, 10, 1},
+        {"默认宽度", 12, 8, 0},
+    };
+    TableColInfFields.clear();
+    for (int i = 0; i < 21; ++i)
+        TableColInfFields.push_back({QStringLiteral("Field%1").arg(i + 1), QString::fromUtf8(cols[i].caption),
+                                     cols[i].length, cols[i].width, cols[i].kind});
+}
+
+QString ValueText(const QVariant &v)
+{
+    if (!v.isValid() || v.isNull())
+        return QString();
+    if (v.metaType().id() == QMetaType::QString)
+        return v.toString();
+    return dao::valueText(v);
+}
+
+QString LastDataError() { return lastError; }
+
+bool LoadTableRows(const QString &path, const QString &tableName, const FieldDefinitions &fields,
+                   TableValues &rows, bool keyed)
+{
+    WaitCursor wait;
+    rows.clear();
+    lastError.clear();
+    try {
+        dao::Database db = dao::defaultWorkspace().openDatabase(path, false, false);
+        // The table name is ours (a catalogue table); the code is a parameter.
+        const QString table = u'[' + tableName + u']';
+        dao::Recordset rs = keyed
+                                ? db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE [Field1] = ?").arg(table),
+                                                   dao::dbOpenSnapshot, 0, {CurrentTableCode})
+                                : db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY [Field1]").arg(table),
+                                                   dao::dbOpenSnapshot);
+        std::vector<int> index;
+        for (const FieldDefinition &f : fields) {
+            const int i = rs.fieldIndex(f.name);
+            if (i < 0)
+                throw dao::Error(dao::ErrItemNotFound, f.name);
+            index.push_back(i);
+        }
+        while (!rs.eof()) {
+            ValueRow row;
+            row.reserve(fields.size());
+            for (int i : index)
+                row.push_back(rs.value(i));
+            rows.push_back(std::move(row));
+            rs.moveNext();
+        }
+        rs.close();
+        db.close();
+        return true;
+    } catch (const dao::Error &e) {
+        lastError = e.description();
+        return false;
+    }
+}
+
+bool SaveTableRows(const QString &path, const QString &tableName, const FieldDefinitions &fields,
+                   const TableValues &rows)
+{
+    WaitCursor wait;
+    lastError.clear();
+    dao::Workspace &ws = dao::defaultWorkspace();
+    dao::Database db;
+    bool inTrans = false;
+    try {
+        db = ws.openDatabase(path, false, false);
+        // The deletion and the new rows are one unit: a failure keeps the old rows.
+        ws.beginTrans();
+        inTrans = true;
+        db.execute(QStringLiteral("DELETE FROM [%1] WHERE [Field1] = ?").arg(tableName), {CurrentTableCode});
+        dao::Recordset rs = db.openRecordset(tableName, dao::dbOpenTable);
+        std::vector<int> index;
+        for (const FieldDefinition &f : fields) {
+            const int i = rs.fieldIndex(f.name);
+            if (i < 0)
+                throw dao::Error(dao::ErrItemNotFound, f.name);
+            index.push_back(i);
+        }
+        for (const ValueRow &row : rows) {
+            rs.addNew();
+            for (size_t i = 0; i < index.size() && i < row.size(); ++i)
+                rs.setValue(index[i], storedValue(rs.fieldDef(index[i]), row[i]));
+            rs.update();
+        }
+        rs.close();
+        ws.commitTrans();
+        inTrans = false;
+        db.close();
+        return true;
+    } catch (const dao::Error &e) {
+        lastError = e.description();
+        if (inTrans) {
+            try {
+                ws.rollback();
+            } catch (const dao::Error &) {
+            }
+        }
+        db.close();
+        return false;
+    }
+}
+
+QString TableCaptionOf(const QString &code)
+{
+    for (const TableListEntry &e : TableList)
+        if (e.code == code)
+            return e.title;
+    return QString();
+}
+
+QString NodeKey(const QTreeWidgetItem *node) { return node ? node->data(0, NodeKeyRole).toString() : QString(); }
+
+QString NodeImage(const QTreeWidgetItem *node) { return node ? node->data(0, NodeImageRole).toString() : QString(); }
+
+void SetNodeImage(QTreeWidgetItem *node, const QString &image, const ImageList &images)
+{
+    if (!node)
+        return;
+    node->setData(0, NodeImageRole, image);
+    node->setIcon(0, images.value(image));
+}
+
+std::vector<QTreeWidgetItem *> AllNodes(QTreeWidget *tree)
+{
+    std::vector<QTreeWidgetItem *> out;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it)
+        out.push_back(*it);
+    return out;
+}
+
+QTreeWidgetItem *FindNode(QTreeWidget *tree, const QString &key)
+{
+    for (QTreeWidgetItem *n : AllNodes(tree))
+        if (NodeKey(n) == key)
+            return n;
+    return nullptr;
+}
+
+bool FillTableTree(QTreeWidget *tree, const ImageList &images)
+{
+    if (DatabasePath.isEmpty()) {
+        tree->clear();
+        return false;
+    }
+    TableValues rows;
+    if (!LoadTableRows(DatabasePath, QStringLiteral("TableInf"), TableInfFields, rows, false)) {
+        tree->clear();
+        return false;
+    }
+    TableList.clear();
+    TableList.reserve(rows.size());
+    tree->clear();
+
+    auto isNull = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
+    QMap<QString, QTreeWidgetItem *> byKey;
+    QTreeWidgetItem *last = nullptr;
+    for (const ValueRow &row : rows) {
+        const QVariant &f1 = row[0], &f2 = row[1], &f8 = row[7];
+        if (isNull(f1) || isNull(f2) || (isNull(row[2]) && isNull(row[3]) && isNull(row[4])))
+            break;
+        const QString code = ValueText(f1);
+        TableList.push_back({code, ValueText(row[2]) + ValueText(row[3]) + ValueText(row[4])});
+        const QString key = code.trimmed();
+        if (byKey.contains(key)) {
+            last = nullptr;
+            break;
+        }
+        QTreeWidgetItem *node = nullptr;
+        if (code == QLatin1String("Table01")) {
+            node = new QTreeWidgetItem(tree);
+        } else {
+            if (isNull(f8))
+                break;
+            QTreeWidgetItem *parent = byKey.value(ValueText(f8).trimmed());
+            if (!parent)
+                break;
+            node = new QTreeWidgetItem(parent);
+        }
+        node->setText(0, ValueText(f2).trimmed());
+        node->setData(0, NodeKeyRole, key);
+        SetNodeImage(node, QStringLiteral("TableUnOpen"), images);
+        byKey.insert(key, node);
+        last = node;
+    }
+    if (!last || byKey.size() != int(rows.size())) {
+        tree->clear();
+        return false;
+    }
+    tree->scrollToItem(last);
+    for (QTreeWidgetItem *p = last->parent(); p; p = p->parent())
+        p->setExpanded(true);
+    tree->setRootIsDecorated(true);
+    tree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    return true;
+}
+
+} // namespace quarno

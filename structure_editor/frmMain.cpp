@@ -1,0 +1,1064 @@
+#include "structure_editor/frmMain.h"
+
+#include "structure_editor/basDatabaseProcess.h"
+#include "structure_editor/basMain.h"
+#include "structure_editor/frmAbout.h"
+
+#include "platform/spread/grid.h"
+#include "platform/win/profile.h"
+#include "platform/win/prompter.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScreen>
+#include <QStatusBar>
+#include <QTimer>
+#include <QToolBar>
+#include <QTreeWidget>
+
+#include <algorithm>
+
+namespace quarno {
+
+namespace {
+
+constexpr int kTwipsPerPixel = 15;
+int px(double twips) { return int(twips / kTwipsPerPixel); }
+
+QString u8(const char *s) { return QString::fromUtf8(s); }
+
+const QString kTitle = QStringLiteral("Quarno");
+
+QString clipboardText() { return QGuiApplication::clipboard()->text(); }
+
+// ------------------------------------------------------------ images
+
+QPixmap canvas() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    return pm;
+}
+
+QIcon drawn(const std::function<void(QPainter &, const QColor &, const QColor &)> &paint, bool disabled)
+{
+    QPixmap pm = canvas();
+    QPainter p(&pm);
+    p.setRenderHint(QPainter::Antialiasing, true);
+    const QColor ink = disabled ? QColor(160, 160, 160) : QColor(30, 30, 30);
+    const QColor fill = disabled ? QColor(215, 215, 215) : QColor(255, 214, 90);
+    paint(p, ink, fill);
+    p.end();
+    return QIcon(pm);
+}
+
+} // namespace
+
+ImageList MakeImageList()
+{
+    ImageList list;
+    auto add = [&](const QString &key, const std::function<void(QPainter &, const QColor &, const QColor &)> &f,
+                   bool withDisabled) {
+        list.insert(key, drawn(f, false));
+        if (withDisabled)
+            list.insert(QStringLiteral("Disable") + key, drawn(f, true));
+    };
+    add(QStringLiteral("Open"), [](QPainter &p, const QColor &ink, const QColor &fill) {
+        p.setPen(ink);
+        p.setBrush(fill);
+        p.drawRect(QRectF(1.5, 4.5, 12, 9));
+        p.drawRect(QRectF(1.5, 3.5, 5, 2));
+        p.setBrush(fill.darker(115));
+        QPolygonF lid({QPointF(3.5, 7.5), QPointF(15, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});
+        p.drawPolygon(lid);
+    }, false);
+    add(QStringLiteral("Save"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(ink);
+        p.setBrush(QColor(70, 110, 190));
+        p.drawRect(QRectF(1.5, 1.5, 13, 13));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(4.5, 1.5, 7, 5));
+        p.setBrush(QColor(200, 200, 200));
+        p.drawRect(QRectF(3.5, 9.5, 9, 5));
+    }, false);
+    add(QStringLiteral("Cut"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(QPen(ink, 1.3));
+        p.drawLine(QPointF(4, 1), QPointF(11, 10));
+        p.drawLine(QPointF(12, 1), QPointF(5, 10));
+        p.setBrush(Qt::NoBrush);
+        p.drawEllipse(QPointF(4, 12.5), 2.5, 2.5);
+        p.drawEllipse(QPointF(12, 12.5), 2.5, 2.5);
+    }, true);
+    add(QStringLiteral("Copy"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 8, 10));
+        p.drawRect(QRectF(6.5, 4.5, 8, 10));
+        p.drawLine(QPointF(8.5, 7.5), QPointF(12.5, 7.5));
+        p.drawLine(QPointF(8.5, 10.5), QPointF(12.5, 10.5));
+    }, true);
+    add(QStringLiteral("Paste"), [](QPainter &p, const QColor &ink, const QColor &fill) {
+        p.setPen(ink);
+        p.setBrush(fill.darker(130));
+        p.drawRect(QRectF(1.5, 2.5, 10, 12));
+        p.setBrush(QColor(180, 180, 180));
+        p.drawRect(QRectF(4.5, 1.5, 4, 3));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(6.5, 6.5, 8, 8));
+    }, true);
+    add(QStringLiteral("Insert"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 1.5, 13, 4));
+        p.drawRect(QRectF(1.5, 10.5, 13, 4));
+        p.setPen(QPen(QColor(0, 140, 0).lighter(ink == QColor(30, 30, 30) ? 100 : 190), 2));
+        p.drawLine(QPointF(8, 5), QPointF(8, 11));
+        p.drawLine(QPointF(5, 8), QPointF(11, 8));
+    }, true);
+    add(QStringLiteral("Delete"), [](QPainter &p, const QColor &ink, const QColor &) {
+        const QColor red = ink == QColor(30, 30, 30) ? QColor(200, 20, 20) : ink;
+        p.setPen(QPen(red, 2.2));
+        p.drawLine(QPointF(3, 3), QPointF(13, 13));
+        p.drawLine(QPointF(13, 3), QPointF(3, 13));
+    }, true);
+    add(QStringLiteral("TableUnOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(ink);
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
+        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
+        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
+    }, false);
+    add(QStringLiteral("TableOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
+        p.setPen(ink);
+        p.setBrush(QColor(120, 180, 255));
+        p.drawRect(QRectF(1.5, 2.5, 13, 11));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(1.5, 6.5, 13, 7));
+        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
+        p.drawLine(QPointF(6, 6.5), QPointF(6, 13.5));
+    }, false);
+    return list;
+}
+
+QString ColumnHelpText(int col)
+{
+    static const char *const texts[9] = {
+        "定义明细表的列名",
+        "定义该列的数据类型，可设为“文本”，“整数”，“小数”或“日期”型",
+        "定义该列数据的最大输入宽度(注：一个汉字的宽度为2个字节)，最大为100个字节",
+        "定义该列数据小数点后的位数，最大可输8位",
+        "定义该列数据的显示列宽，单位：（0.1毫米），最大可输1016",
+        "表示该列数据是否合计",
+        "表示该列数据的打印宽度，单位：（0.1毫米），最大可输1000",
+        "表示该列数据的打印位置，可以居左，居中和居右",
+        "表示该列数据的打印标题，若要分行打印，只需在分行处加“\\”",
+    };
+    return col >= 1 && col <= 9 ? u8(texts[col - 1]) : QString();
+}
+
+// ------------------------------------------------------------ splitter handle
+
+void SplitterHandle::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit mouseDown(int(e->position().x()));
+}
+
+void SplitterHandle::mouseMoveEvent(QMouseEvent *e) { emit mouseMove(int(e->position().x())); }
+
+void SplitterHandle::mouseReleaseEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton)
+        emit mouseUp(int(e->position().x()));
+}
+
+// ------------------------------------------------------------ window
+
+frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(kTitle);
+    ImageList1 = MakeImageList();
+    setWindowIcon(ImageList1.value(QStringLiteral("TableOpen")));
+
+    central_ = new QWidget(this);
+    setCentralWidget(central_);
+
+    labTree = new QLabel(u8("所有数据表"), central_);
+    labTree->setObjectName(QStringLiteral("labTree"));
+    labTree->setFrameStyle(QFrame::Box | QFrame::Plain);
+    labTree->setFixedHeight(labTree->sizeHint().height() + 4);
+
+    TreeView1 = new QTreeWidget(central_);
+    TreeView1->setObjectName(QStringLiteral("TreeView1"));
+    TreeView1->setHeaderHidden(true);
+    TreeView1->setColumnCount(1);
+    TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
+
+    imgSplitter = new SplitterHandle(central_);
+    imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
+    imgSplitter->setCursor(Qt::SizeHorCursor);
+    connect(imgSplitter, &SplitterHandle::mouseDown, this, &frmMain::imgSplitter_MouseDown);
+    connect(imgSplitter, &SplitterHandle::mouseMove, this, &frmMain::imgSplitter_MouseMove);
+    connect(imgSplitter, &SplitterHandle::mouseUp, this, &frmMain::imgSplitter_MouseUp);
+
+    picSplitter = new QLabel(central_);
+    picSplitter->setObjectName(QStringLiteral("picSplitter"));
+    picSplitter->setAutoFillBackground(true);
+    QPalette pal = picSplitter->palette();
+    pal.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    picSplitter->setPalette(pal);
+    picSplitter->hide();
+
+    labSpread = new QLabel(central_);
+    labSpread->setObjectName(QStringLiteral("labSpread"));
+    labSpread->setFrameStyle(QFrame::Box | QFrame::Plain);
+    labSpread->setFixedHeight(labTree->height());
+
+    vaSpread1 = new spread::Grid(central_);
+    vaSpread1->setObjectName(QStringLiteral("vaSpread1"));
+    connect(vaSpread1, &spread::Grid::change, this, &frmMain::vaSpread1_Change);
+    connect(vaSpread1, &spread::Grid::keyDown, this, &frmMain::vaSpread1_KeyDown);
+    connect(vaSpread1, &spread::Grid::keyUp, this, &frmMain::vaSpread1_KeyUp);
+    connect(vaSpread1, &spread::Grid::gotFocus, this, &frmMain::vaSpread1_GotFocus);
+    connect(vaSpread1, &spread::Grid::lostFocus, this, &frmMain::vaSpread1_LostFocus);
+    connect(vaSpread1, &spread::Grid::leaveCell, this, &frmMain::vaSpread1_LeaveCell);
+
+    Timer1 = new QTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    Timer1->setSingleShot(true);
+    connect(Timer1, &QTimer::timeout, this, &frmMain::Timer1_Timer);
+
+    for (QLabel *&panel : StatusPanel) {
+        panel = new QLabel(this);
+        panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    }
+    StatusPanel[0]->setObjectName(QStringLiteral("StatusPanel1"));
+    StatusPanel[1]->setObjectName(QStringLiteral("StatusPanel2"));
+    statusBar()->addWidget(StatusPanel[0]);
+    statusBar()->addWidget(StatusPanel[1], 1);
+
+    buildMenus();
+    buildToolbar();
+    Form_Load();
+}
+
+frmMain::~frmMain() = default;
+
+void frmMain::buildMenus()
+{
+    mnuFile = menuBar()->addMenu(u8("文件(&F)"));
+    mnuFile->setObjectName(QStringLiteral("mnuFile"));
+    const char *const fileItems[4] = {"打开(&O)", "保存(&S)", "-", "退出(&X)"};
+    for (int i = 0; i < 4; ++i) {
+        if (i == 2) {
+            mnuFileSub[i] = mnuFile->addSeparator();
+            continue;
+        }
+        mnuFileSub[i] = mnuFile->addAction(u8(fileItems[i]));
+        connect(mnuFileSub[i], &QAction::triggered, this, [this, i] { mnuFileSub_Click(i); });
+    }
+    mnuFileSub[0]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    mnuFileSub[1]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+
+    mnuEdit = menuBar()->addMenu(u8("编辑(&E)"));
+    mnuEdit->setObjectName(QStringLiteral("mnuEdit"));
+    const char *const editItems[6] = {"插入行(&I)", "删除行(&D)", "-", "剪切(&X)", "复制(&C)", "粘贴(&V)"};
+    for (int i = 0; i < 6; ++i) {
+        if (i == 2) {
+            mnuEditSub[i] = mnuEdit->addSeparator();
+            continue;
+        }
+        mnuEditSub[i] = mnuEdit->addAction(u8(editItems[i]));
+        connect(mnuEditSub[i], &QAction::triggered, this, [this, i] { mnuEditSub_Click(i); });
+    }
+    // The grid takes these keys itself while it has the focus.
+    mnuEditSub[3]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuEditSub[4]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_C));
+    mnuEditSub[5]->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_V));
+
+    mnuHelp = menuBar()->addMenu(u8("帮助(&H)"));
+    mnuHelp->setObjectName(QStringLiteral("mnuHelp"));
+    mnuHelpSub = mnuHelp->addAction(u8("关于本系统..."));
+    connect(mnuHelpSub, &QAction::triggered, this, &frmMain::mnuHelpSub_Click);
+}
+
+void frmMain::buildToolbar()
+{
+    Toolbar1 = addToolBar(QStringLiteral("Toolbar1"));
+    Toolbar1->setObjectName(QStringLiteral("Toolbar1"));
+    Toolbar1->setMovable(false);
+    Toolbar1->setIconSize(QSize(16, 16));
+    struct Button {
+        const char *key;
+        const char *tip;
+    };
+    static const Button buttons[11] = {
+        {nullptr, nullptr},       {"Open", "打开数据库文件"}, {"Save", "保存数据库文件"}, {nullptr, nullptr},
+        {"Cut", "剪切"},          {"Copy", "复制"},           {"Paste", "粘贴"},          {nullptr, nullptr},
+        {"Insert", "插入行"},     {"Delete", "删除数据"},     {nullptr, nullptr},
+    };
+    for (const Button &b : buttons) {
+        if (!b.key) {
+            Toolbar1->addSeparator();
+            continue;
+        }
+        const QString key = QString::fromLatin1(b.key);
+        QAction *a = Toolbar1->addAction(ImageList1.value(key), u8(b.tip));
+        a->setObjectName(QStringLiteral("Toolbar1_") + key);
+        a->setToolTip(u8(b.tip));
+        a->setStatusTip(u8(b.tip));
+        buttons_.insert(key, a);
+        buttonImages_.insert(key, key);
+        connect(a, &QAction::triggered, this, [this, key] { Toolbar1_ButtonClick(key); });
+    }
+    for (const char *k : {"Cut", "Copy", "Paste", "Insert", "Delete"})
+        setToolButton(QString::fromLatin1(k), false);
+}
+
+QAction *frmMain::ToolButton(const QString &key) const { return buttons_.value(key); }
+
+QString frmMain::ToolButtonImage(const QString &key) const { return buttonImages_.value(key); }
+
+void frmMain::setToolButton(const QString &key, bool enabled)
+{
+    QAction *a = buttons_.value(key);
+    if (!a)
+        return;
+    a->setEnabled(enabled);
+    const QString image = enabled ? key : QStringLiteral("Disable") + key;
+    buttonImages_[key] = image;
+    a->setIcon(ImageList1.value(image));
+}
+
+void frmMain::Form_Load()
+{
+    QGuiApplication::clipboard()->clear();
+    resize(px(12000), px(8000));
+    if (const QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect g = s->availableGeometry();
+        move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
+    }
+    setWindowState(windowState() | Qt::WindowMaximized);
+
+    Timer1->setInterval(300);
+    Timer1->stop();
+
+    InitFieldDefinitions();
+    InitColumnGrid(vaSpread1);
+
+    disableEditCommands();
+
+    StatusPanel[0]->clear();
+    StatusPanel[1]->clear();
+    StatusPanel[0]->setFixedWidth(px(2000));
+
+    ProgramFolder = QCoreApplication::applicationDirPath();
+    const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    IniFilePath = ProgramFolder + (ProgramFolder.endsWith(u'/') ? QString() : QStringLiteral("/")) + baseName
+                  + QStringLiteral(".INI");
+
+    ChangeFlag = false;
+    TableShown = false;
+    InsertedRows.clear();
+    DeletedFieldNames.clear();
+    CurrentNode = nullptr;
+    PendingNode = nullptr;
+    layoutNow();
+}
+
+void frmMain::disableEditCommands()
+{
+    for (int i : {0, 1, 3, 4, 5})
+        mnuEditSub[i]->setEnabled(false);
+    for (const char *k : {"Cut", "Copy", "Paste", "Insert", "Delete"})
+        setToolButton(QString::fromLatin1(k), false);
+}
+
+void frmMain::clearChanges()
+{
+    InsertedRows.clear();
+    DeletedFieldNames.clear();
+    ChangeFlag = false;
+}
+
+// ------------------------------------------------------------ File menu
+
+void frmMain::mnuFileSub_Click(int index)
+{
+    switch (index) {
+    case 0: {
+        if (ChangeFlag) {
+            const win::Answer a =
+                win::messageBox(this, (CurrentNode ? CurrentNode->text(0) : QString()) + u8("中数据已改变，是否保存？"),
+                                u8("数据修改"), win::Buttons::YesNoCancel, win::Icon::Question);
+            if (a == win::Answer::Yes) {
+                if (!SaveCurrentTable())
+                    return;
+                clearChanges();
+            } else if (a != win::Answer::No) {
+                return;
+            }
+        }
+        QString initial;
+        win::getProfileString(IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"), ProgramFolder, 256,
+                              &initial);
+        initial = initial.trimmed();
+        if (initial.endsWith(QChar(0)))
+            initial.chop(1);
+        if (initial.isEmpty())
+            initial = ProgramFolder;
+
+        QFileDialog dialog(this);
+        dialog.setObjectName(QStringLiteral("CommonDialog1"));
+        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+        dialog.setFileMode(QFileDialog::ExistingFile);
+        dialog.setAcceptMode(QFileDialog::AcceptOpen);
+        dialog.setNameFilter(QStringLiteral("Access Files (*.mdb)"));
+        const QFileInfo fi(initial);
+        if (fi.isDir()) {
+            dialog.setDirectory(initial);
+        } else {
+            dialog.setDirectory(fi.absolutePath());
+            dialog.selectFile(fi.fileName());
+        }
+        if (win::prompter().exec(&dialog) != QDialog::Accepted)
+            return;
+        const QString chosen = dialog.selectedFiles().value(0);
+        if (chosen.isEmpty())
+            return;
+
+        DatabasePath = chosen;
+        win::writeProfileString(IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"), chosen);
+
+        Timer1->stop();
+        PendingNode = nullptr;
+        if (TableShown) {
+            TableShown = false;
+            CurrentNode = nullptr;
+            vaSpread1->setLockBackColor(QColor(0xFF, 0xFF, 0xFF));
+            vaSpread1->clearBlock(-1, -1, -1, -1);
+            vaSpread1->lockBlock(-1, -1, -1, -1, true);
+            disableEditCommands();
+            clearChanges();
+        }
+        CurrentNode = nullptr;
+        tableLoaded_ = false;
+        if (FillTableTree(TreeView1, ImageList1)) {
+            const int cut = std::max(chosen.lastIndexOf(u'\\'), chosen.lastIndexOf(u'/'));
+            StatusPanel[0]->setText(u8("文件: ") + chosen.mid(cut + 1));
+        } else {
+            win::messageBox(this, u8("选择数据库类型错误，请重新选择"), kTitle, win::Buttons::Ok,
+                            win::Icon::Information);
+        }
+        break;
+    }
+    case 1: SaveCurrentTable(); break;
+    case 3: close(); break;
+    default: break;
+    }
+}
+
+void frmMain::closeEvent(QCloseEvent *e)
+{
+    if (ChangeFlag) {
+        const win::Answer a =
+            win::messageBox(this, (CurrentNode ? CurrentNode->text(0) : QString()) + u8(" 数据已改变，是否保存？"),
+                            u8("数据修改"), win::Buttons::YesNoCancel, win::Icon::Exclamation);
+        if (a == win::Answer::Yes) {
+            if (!SaveCurrentTable()) {
+                e->ignore();
+                return;
+            }
+        } else if (a == win::Answer::No) {
+            clearChanges();
+        } else {
+            e->ignore();
+            return;
+        }
+    }
+    e->accept();
+}
+
+// ------------------------------------------------------------ tree and timer
+
+void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
+{
+    if (!node)
+        return;
+    if (CurrentNode && NodeKey(node) == NodeKey(CurrentNode))
+        return;
+    if (!TableShown) {
+        vaSpread1->setLockBackColor(QApplication::palette().color(QPalette::Button));
+        TableShown = true;
+    }
+    if (CurrentNode && ChangeFlag) {
+        const win::Answer a = win::messageBox(this, CurrentNode->text(0) + u8("中数据已改变，是否保存？"), u8("数据修改"),
+                                              win::Buttons::YesNoCancel, win::Icon::Question);
+        if (a == win::Answer::Yes) {
+            if (!SaveCurrentTable())
+                return;
+        } else if (a == win::Answer::No) {
+            clearChanges();
+        } else {
+            return;
+        }
+    }
+    Timer1->stop();
+    Timer1->start();
+    PendingNode = node;
+}
+
+void frmMain::Timer1_Timer()
+{
+    if (PendingNode)
+        OpenTableNode(PendingNode);
+    Timer1->stop();
+}
+
+void frmMain::OpenTableNode(QTreeWidgetItem *node)
+{
+    CurrentTableCode = NodeKey(node).trimmed();
+    for (QTreeWidgetItem *n : AllNodes(TreeView1))
+        if (NodeImage(n) == QLatin1String("TableOpen")) {
+            SetNodeImage(n, QStringLiteral("TableUnOpen"), ImageList1);
+            break;
+        }
+    SetNodeImage(node, QStringLiteral("TableOpen"), ImageList1);
+    CurrentNode = node;
+    tableLoaded_ = LoadColumnDefinitions(vaSpread1);
+    if (tableLoaded_)
+        labSpread->setText(node->text(0) + QStringLiteral(": ") + TableCaptionOf(CurrentTableCode));
+    else
+        labSpread->clear();
+}
+
+// ------------------------------------------------------------ save
+
+bool frmMain::SaveCurrentTable()
+{
+    if (!ChangeFlag)
+        return true;
+    if (!tableLoaded_) {
+        // Nothing of a table that could not be read is in the grid to save.
+        clearChanges();
+        return true;
+    }
+    GridSheet grid(vaSpread1);
+    const int n = LastUsedRow(grid);
+
+    auto refuse = [this](int col, int row, const char *text) {
+        vaSpread1->setActiveCell(col, row);
+        win::messageBox(this, u8(text), kTitle, win::Buttons::Ok, win::Icon::Information);
+        return false;
+    };
+    for (int r = 1; r <= n; ++r) {
+        if (!vaSpread1->isLocked(1, r) && vaSpread1->text(1, r).trimmed().isEmpty())
+            return refuse(1, r, "该单元格数据不能为空！");
+        if (!vaSpread1->isLocked(9, r) && vaSpread1->text(9, r).trimmed().isEmpty())
+            return refuse(9, r, "该单元格数据不能为空！");
+    }
+    for (int row : InsertedRows)
+        for (int c = 1; c <= vaSpread1->maxCols(); ++c)
+            if (!vaSpread1->isColHidden(c) && !vaSpread1->isLocked(c, row) && vaSpread1->text(c, row).trimmed().isEmpty())
+                return refuse(c, row, "该行数据不能为空！");
+
+    // The change of the data table and the rewrite of the column definitions
+    // are planned on a copy of the grid and go in as one transaction; the grid
+    // and the change lists take the result only once it is committed.
+    SheetCopy plan(vaSpread1);
+    dao::Workspace &ws = dao::defaultWorkspace();
+    dao::Database holder;
+    QString error;
+    bool ok = false;
+    ClearDbError();
+    if (!OpenProjectDatabase(ws, holder, DatabasePath, false)) {
+        error = DbErrorText;
+    } else {
+        bool inTrans = false;
+        try {
+            ws.beginTrans();
+            inTrans = true;
+            ok = true;
+            if (!InsertedRows.empty() || !DeletedFieldNames.isEmpty())
+                ok = ApplyStructureChanges(plan, n, InsertedRows, DeletedFieldNames, &error);
+            if (ok && !SaveColumnDefinitions(plan)) {
+                ok = false;
+                error = LastDataError();
+            }
+            if (ok) {
+                ws.commitTrans();
+                inTrans = false;
+            }
+        } catch (const dao::Error &e) {
+            ok = false;
+            error = e.description();
+        }
+        if (inTrans) {
+            try {
+                ws.rollback();
+            } catch (const dao::Error &) {
+            }
+        }
+        holder.close();
+    }
+    if (!ok) {
+        if (error.isEmpty())
+            error = dao::errorText(dao::ErrGeneric);
+        win::messageBox(this, error, kTitle, win::Buttons::Ok, win::Icon::Information);
+        return false;
+    }
+    plan.writeTo(vaSpread1);
+    clearChanges();
+    return true;
+}
+
+bool frmMain::ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
+                                    const QStringList &deleted, QString *error)
+{
+    // The open table's own code names the data table.
+    const QString code = CurrentTableCode;
+    auto failed = [error](const QString &why) {
+        *error = why.isEmpty() ? dao::errorText(dao::ErrGeneric) : why;
+        return false;
+    };
+
+    // 1. Fields of deleted columns.
+    if (!deleted.isEmpty()) {
+        FieldDefs list;
+        for (int i = 0; i < deleted.size(); ++i)
+            SetFieldDefinition(list, i + 1, deleted[i], 0, 0, false, 0, 0, true);
+        if (!SyncTableFields(DatabasePath, code, list) || DbError)
+            return failed(DbErrorText);
+    }
+
+    // 2. User-added columns take the number of their row.
+    std::vector<std::pair<int, int>> up, down; // (row, number in the name)
+    for (int r = 1; r <= lastRow; ++r) {
+        if (sheet.text(19, r) != QLatin1String("-1"))
+            continue;
+        const QString name = sheet.text(13, r);
+        if (name.isEmpty())
+            continue;
+        const QString digits = name.mid(8);
+        bool isNumber = !digits.isEmpty();
+        for (QChar ch : digits)
+            isNumber = isNumber && ch.isDigit() && ch.unicode() < 128;
+        if (!isNumber)
+            continue; // not a name of ours: it keeps it
+        const int number = digits.toInt(&isNumber);
+        if (!isNumber || number == r)
+            continue;
+        (number > r ? up : down).push_back({r, number});
+    }
+    std::reverse(down.begin(), down.end());
+    for (const auto *group : {&up, &down})
+        for (const auto &[r, number] : *group) {
+            Q_UNUSED(number);
+            const QString oldName = sheet.text(13, r);
+            const QString newName = QStringLiteral("NewField") + QString::number(r);
+            sheet.setText(13, r, newName);
+            RenamePhysicalField(DatabasePath, code, oldName, newName);
+            if (DbError)
+                return failed(DbErrorText);
+        }
+
+    // 3. Fields of inserted columns.
+    if (!inserted.empty()) {
+        InitNewColumnRows(sheet, inserted, lastRow);
+        FieldDefs list;
+        int i = 0;
+        for (int r : inserted) {
+            const QString type = sheet.text(2, r);
+            int t = 0;
+            if (type == u8("文本"))
+                t = dbText;
+            else if (type == u8("整数"))
+                t = dbLong;
+            else if (type == u8("小数"))
+                t = dbDouble;
+            else if (type == u8("日期"))
+                t = dbDate;
+            else
+                return failed(dao::errorText(dao::ErrConversion));
+            bool okSize = true;
+            const QString sizeText = sheet.text(3, r).trimmed();
+            const int size = sizeText.isEmpty() ? 0 : sizeText.toInt(&okSize);
+            if (!okSize)
+                return failed(dao::errorText(dao::ErrConversion));
+            SetFieldDefinition(list, ++i, sheet.text(13, r), t, size, false, t == dbText ? 2 : 1, 0, false);
+        }
+        if (!SyncTableFields(DatabasePath, code, list) || DbError)
+            return failed(DbErrorText);
+    }
+    return true;
+}
+
+// ------------------------------------------------------------ Edit menu and rules
+
+void frmMain::mnuEditSub_Click(int index)
+{
+    switch (index) {
+    case 0: {
+        const int p = vaSpread1->activeRow();
+        if (!CanInsertRowAt(p))
+            return;
+        // A full grid grows by a row, so that no column definition falls out.
+        GridSheet grid(vaSpread1);
+        if (LastUsedRow(grid) >= vaSpread1->maxRows())
+            vaSpread1->setMaxRows(vaSpread1->maxRows() + 1);
+        vaSpread1->insertRow(p);
+        for (int c = 1; c <= kGridCols; ++c)
+            vaSpread1->lock(c, p, c == 13 || c == 19);
+        ChangeFlag = true;
+        for (int &e : InsertedRows)
+            if (e >= p)
+                ++e;
+        InsertedRows.push_back(p);
+        vaSpread1->setText(5, p, QStringLiteral("254"));
+        vaSpread1->setText(7, p, QStringLiteral("150"));
+        vaSpread1->setText(21, p, QStringLiteral("150"));
+        vaSpread1->setActiveCell(1, p);
+        break;
+    }
+    case 1: vaSpread1->sendKey(spread::vk::Delete, 0); break;
+    case 3: vaSpread1->sendKey('X', spread::CtrlMask); break;
+    case 4: vaSpread1->sendKey('C', spread::CtrlMask); break;
+    case 5: vaSpread1->sendKey('V', spread::CtrlMask); break;
+    default: break;
+    }
+}
+
+bool frmMain::CanInsertRowAt(int p)
+{
+    GridSheet grid(vaSpread1);
+    int t = FirstTrialRow(grid);
+    const int kind = GetTableKind();
+    if (kind == 1 || kind == -1) {
+        win::messageBox(this, u8(" 汇总表不能插入数据！"), kTitle, win::Buttons::Ok, win::Icon::Information);
+        return false;
+    }
+    if (kind == 2)
+        t -= 2;
+    if (p > 1 && p <= t)
+        return true;
+    win::messageBox(this, u8("该行不能插入数据！"), kTitle, win::Buttons::Ok, win::Icon::Information);
+    return false;
+}
+
+void frmMain::vaSpread1_Change(int col, int row)
+{
+    if (!TableShown)
+        return;
+    ChangeFlag = true;
+    if (row < 1 || col < 1)
+        return;
+    spread::Grid *g = vaSpread1;
+    const QString value = g->text(col, row);
+    switch (col) {
+    case 1:
+        if (!value.trimmed().isEmpty())
+            g->setText(9, row, value);
+        break;
+    case 2: {
+        struct Rule {
+            const char *type;
+            bool decimals;
+            const char *width, *total, *position;
+        };
+        static const Rule rules[] = {
+            {"小数", true, "12", "合计", "居右"},
+            {"整数", false, "12", "合计", "居右"},
+            {"文本", false, "40", "不合计", "居左"},
+            {"日期", false, "8", "不合计", "居中"},
+        };
+        for (const Rule &rule : rules) {
+            if (value != u8(rule.type))
+                continue;
+            if (rule.decimals) {
+                g->lock(4, row, false);
+                g->setText(4, row, QStringLiteral("2"));
+                g->setText(16, row, QStringLiteral("2"));
+            } else {
+                g->lock(4, row, true);
+                g->setText(4, row, QString());
+            }
+            g->setText(3, row, QString::fromLatin1(rule.width));
+            g->setText(15, row, QString::fromLatin1(rule.width));
+            g->setText(6, row, u8(rule.total));
+            g->setText(8, row, u8(rule.position));
+            g->setText(14, row, u8(rule.type));
+            break;
+        }
+        break;
+    }
+    case 6: {
+        const QString type = g->text(2, row);
+        if (type == u8("日期") || type == u8("文本")) {
+            g->setText(6, row, u8("不合计"));
+            win::messageBox(this, u8("不能为") + type + u8("型的数据设置合计属性"), kTitle, win::Buttons::Ok,
+                            win::Icon::Information);
+        }
+        break;
+    }
+    case 3:
+        if (!value.trimmed().isEmpty())
+            g->setText(15, row, value);
+        break;
+    case 4:
+        if (!value.trimmed().isEmpty())
+            g->setText(16, row, value);
+        break;
+    case 7:
+        if (!value.trimmed().isEmpty())
+            g->setText(21, row, value);
+        break;
+    default: break;
+    }
+}
+
+void frmMain::vaSpread1_KeyDown(int &keyCode, int shift)
+{
+    ClipboardAction = 0;
+    if (!(shift & spread::CtrlMask))
+        return;
+    spread::Grid *g = vaSpread1;
+    const QList<spread::Block> blocks = g->selectedBlocks();
+    switch (keyCode) {
+    case 'V':
+        if (!blocks.isEmpty()) {
+            if (blocks.last().wholeRows()) {
+                const int row = blocks.last().row;
+                g->clearSelection();
+                g->setActiveCell(1, row);
+            }
+        } else if (clipboardText().contains(u'\t')) {
+            g->setActiveCell(1, g->activeRow());
+        }
+        break;
+    case 'C':
+    case 'X':
+        ClipboardAction = keyCode == 'C' ? 2 : 1;
+        if (!blocks.isEmpty() && blocks.last().wholeRows())
+            g->selectBlock(1, blocks.last().row, g->maxCols(), blocks.last().row2);
+        break;
+    default: break;
+    }
+}
+
+void frmMain::vaSpread1_KeyUp(int &keyCode, int)
+{
+    if (ClipboardAction == 1 || ClipboardAction == 2) {
+        const bool enabled = !clipboardText().trimmed().isEmpty();
+        QAction *paste = buttons_.value(QStringLiteral("Paste"));
+        paste->setEnabled(enabled);
+        if (enabled) {
+            mnuEditSub[5]->setEnabled(true);
+            buttonImages_[QStringLiteral("Paste")] = QStringLiteral("Paste");
+            paste->setIcon(ImageList1.value(QStringLiteral("Paste")));
+        }
+        ClipboardAction = 0;
+    }
+    if (keyCode == spread::vk::Delete)
+        deleteKey();
+}
+
+void frmMain::deleteKey()
+{
+    spread::Grid *g = vaSpread1;
+    GridSheet grid(g);
+    const QList<spread::Block> blocks = g->selectedBlocks();
+    if (!blocks.isEmpty()) {
+        bool changed = false;
+        // Whole rows, as they were when the key was pressed, in ascending order.
+        std::vector<int> rows;
+        for (const spread::Block &b : blocks)
+            if (b.wholeRows())
+                for (int r = std::max(b.row, 1); r <= std::min(b.row2, g->maxRows()); ++r)
+                    rows.push_back(r);
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        int deletedSoFar = 0;
+        for (int original : rows) {
+            const int r = original - deletedSoFar;
+            const QString role = g->text(19, r);
+            if (!role.isEmpty() && role != QLatin1String("-1")) {
+                win::messageBox(this, u8("第") + QString::number(original) + u8("行数据不能被删除！"), kTitle,
+                                win::Buttons::Ok, win::Icon::Information);
+                continue;
+            }
+            const QString name = g->text(13, r);
+            if (!name.isEmpty())
+                DeletedFieldNames.append(name);
+            g->deleteRow(r);
+            ++deletedSoFar;
+            changed = true;
+            std::vector<int> kept;
+            for (int e : InsertedRows)
+                if (e != r)
+                    kept.push_back(e > r ? e - 1 : e);
+            InsertedRows = kept;
+            const int last = LastUsedRow(grid);
+            for (int k = 1; k <= last; ++k)
+                g->setText(11, k, QString::number(k));
+        }
+        for (const spread::Block &b : blocks) {
+            if (b.wholeRows())
+                continue;
+            for (int r = b.row; r <= b.row2; ++r)
+                for (int c = b.col; c <= b.col2; ++c)
+                    if (!g->isLocked(c, r) && !g->isColHidden(c) && !g->text(c, r).isEmpty()) {
+                        g->clearText(c, r);
+                        changed = true;
+                    }
+        }
+        if (changed)
+            vaSpread1_Change(-1, -1);
+        return;
+    }
+    const int c = g->activeCol(), r = g->activeRow();
+    if (c >= 1 && r >= 1 && !g->isLocked(c, r)) {
+        g->clearText(c, r);
+        vaSpread1_Change(c, r);
+    }
+}
+
+void frmMain::vaSpread1_GotFocus()
+{
+    if (!TableShown)
+        return;
+    for (int i : {0, 1, 3, 4})
+        mnuEditSub[i]->setEnabled(true);
+    for (const char *k : {"Cut", "Copy", "Insert", "Delete"})
+        setToolButton(QString::fromLatin1(k), true);
+    if (!clipboardText().trimmed().isEmpty()) {
+        setToolButton(QStringLiteral("Paste"), true);
+    } else {
+        buttons_.value(QStringLiteral("Paste"))->setEnabled(false);
+    }
+}
+
+void frmMain::vaSpread1_LostFocus() { disableEditCommands(); }
+
+void frmMain::vaSpread1_LeaveCell(int col, int, int newCol, int, bool &)
+{
+    if (col != newCol && newCol >= 1 && newCol <= 9)
+        StatusPanel[1]->setText(ColumnHelpText(newCol));
+}
+
+void frmMain::Toolbar1_ButtonClick(const QString &key)
+{
+    if (key == QLatin1String("Open"))
+        mnuFileSub_Click(0);
+    else if (key == QLatin1String("Save"))
+        mnuFileSub_Click(1);
+    else if (key == QLatin1String("Cut"))
+        mnuEditSub_Click(3);
+    else if (key == QLatin1String("Copy"))
+        mnuEditSub_Click(4);
+    else if (key == QLatin1String("Paste"))
+        mnuEditSub_Click(5);
+    else if (key == QLatin1String("Insert"))
+        mnuEditSub_Click(0);
+    else if (key == QLatin1String("Delete"))
+        mnuEditSub_Click(1);
+}
+
+void frmMain::mnuHelpSub_Click()
+{
+    frmAbout about(this);
+    win::prompter().exec(&about);
+}
+
+// ------------------------------------------------------------ layout
+
+void frmMain::SizeControls(float &x)
+{
+    const double W = width() * kTwipsPerPixel;
+    const int H = central_->height();
+    if (x < 2000)
+        x = 2000;
+    if (x > W / 3)
+        x = float(W / 3);
+    const int treeWidth = std::max(px(x) - 2, 0);
+    const int gridLeft = px(x + 45);
+    const int gridWidth = std::max(px(W) - (treeWidth + px(220)), 0);
+    imgSplitter->move(px(x), imgSplitter->y());
+    labTree->setGeometry(2, 2, treeWidth, labTree->height());
+    labSpread->setGeometry(gridLeft, labTree->y(), gridWidth, labSpread->height());
+    const int top = labTree->y() + labTree->height() + 2;
+    const int treeHeight = std::max(H - top - 2, 0);
+    TreeView1->setGeometry(labTree->x(), top, treeWidth, treeHeight);
+    vaSpread1->setGeometry(gridLeft, top, gridWidth, treeHeight);
+    imgSplitter->setGeometry(px(x), top, std::max(gridLeft - px(x), 3), treeHeight);
+}
+
+void frmMain::layoutNow()
+{
+    if (isMinimized())
+        return;
+    float x = isMaximized() ? 3000.0f : float(imgSplitter->x() * kTwipsPerPixel);
+    SizeControls(x);
+}
+
+void frmMain::resizeEvent(QResizeEvent *e)
+{
+    QMainWindow::resizeEvent(e);
+    if (isMinimized())
+        return;
+    if (!isMaximized() && !isFullScreen() && (width() < px(7200) || height() < px(5400))) {
+        resize(std::max(width(), px(7200)), std::max(height(), px(5400)));
+        return;
+    }
+    layoutNow();
+}
+
+void frmMain::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() == QEvent::WindowStateChange)
+        layoutNow();
+}
+
+void frmMain::imgSplitter_MouseDown(int)
+{
+    picSplitter->setGeometry(imgSplitter->x(), imgSplitter->y(), std::max(imgSplitter->width() / 2, 1),
+                             std::max(imgSplitter->height() - px(20), 1));
+    picSplitter->show();
+    picSplitter->raise();
+    SplitterMoving = true;
+}
+
+void frmMain::imgSplitter_MouseMove(int x)
+{
+    if (!SplitterMoving)
+        return;
+    const int W = width();
+    int pos = imgSplitter->x() + x;
+    pos = std::clamp(pos, px(500), std::max(W - px(500), px(500)));
+    picSplitter->move(pos, picSplitter->y());
+}
+
+void frmMain::imgSplitter_MouseUp(int)
+{
+    if (!SplitterMoving)
+        return;
+    float x = float(picSplitter->x() * kTwipsPerPixel);
+    SizeControls(x);
+    picSplitter->hide();
+    SplitterMoving = false;
+}
+
+} // namespace quarno

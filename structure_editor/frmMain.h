@@ -1,0 +1,144 @@
+// Quarno's main window: the table tree, the column-definition grid, the
+// toolbar, the status bar and the File, Edit and Help menus; the editing
+// rules of the grid and the save with the change of the data table.
+#pragma once
+
+#include "structure_editor/basDataAccess.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStringList>
+
+#include <vector>
+
+class QAction;
+class QMenu;
+class QTimer;
+class QToolBar;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+namespace spread {
+class Grid;
+}
+
+namespace quarno {
+
+class Sheet;
+
+// The handle between tree and grid; passes its mouse events to the window.
+class SplitterHandle : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void mouseDown(int x);
+    void mouseMove(int x);
+    void mouseUp(int x);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseMoveEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+};
+
+// The images of the tree and the toolbar, drawn by us.
+ImageList MakeImageList();
+
+// The help text of a visible grid column (1..9), empty for others.
+QString ColumnHelpText(int col);
+
+class frmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    explicit frmMain(QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // Controls.
+    QTreeWidget *TreeView1 = nullptr;
+    spread::Grid *vaSpread1 = nullptr;
+    QToolBar *Toolbar1 = nullptr;
+    QLabel *StatusPanel[2] = {nullptr, nullptr};
+    QLabel *labTree = nullptr;
+    QLabel *labSpread = nullptr;
+    SplitterHandle *imgSplitter = nullptr;
+    QLabel *picSplitter = nullptr;
+    QTimer *Timer1 = nullptr;
+    QMenu *mnuFile = nullptr;
+    QMenu *mnuEdit = nullptr;
+    QMenu *mnuHelp = nullptr;
+    QAction *mnuFileSub[4] = {};
+    QAction *mnuEditSub[6] = {};
+    QAction *mnuHelpSub = nullptr;
+    ImageList ImageList1;
+
+    // Editing state.
+    bool ChangeFlag = false;
+    bool TableShown = false;
+    std::vector<int> InsertedRows;
+    QStringList DeletedFieldNames;
+    QTreeWidgetItem *CurrentNode = nullptr;
+    QTreeWidgetItem *PendingNode = nullptr;
+    int ClipboardAction = 0;
+    bool SplitterMoving = false;
+
+    // The settings file and the program's folder.
+    QString IniFilePath;
+    QString ProgramFolder;
+
+    // Toolbar buttons by key ("Open", "Save", "Cut", "Copy", "Paste", "Insert", "Delete").
+    QAction *ToolButton(const QString &key) const;
+    QString ToolButtonImage(const QString &key) const;
+
+    // Commands and events.
+    void mnuFileSub_Click(int index);
+    void mnuEditSub_Click(int index);
+    void mnuHelpSub_Click();
+    void Toolbar1_ButtonClick(const QString &key);
+    void TreeView1_NodeClick(QTreeWidgetItem *node);
+    void Timer1_Timer();
+    bool SaveCurrentTable();
+    void OpenTableNode(QTreeWidgetItem *node);
+    bool CanInsertRowAt(int row);
+    void vaSpread1_Change(int col, int row);
+    void vaSpread1_KeyDown(int &keyCode, int shift);
+    void vaSpread1_KeyUp(int &keyCode, int shift);
+    void vaSpread1_GotFocus();
+    void vaSpread1_LostFocus();
+    void vaSpread1_LeaveCell(int col, int row, int newCol, int newRow, bool &cancel);
+    // Lays the controls out for a splitter position in twips; x takes the
+    // position used.
+    void SizeControls(float &x);
+    void imgSplitter_MouseDown(int x);
+    void imgSplitter_MouseMove(int x);
+    void imgSplitter_MouseUp(int x);
+
+    // Whether the open table was read completely into the grid.
+    bool tableLoaded() const { return tableLoaded_; }
+
+protected:
+    void closeEvent(QCloseEvent *e) override;
+    void resizeEvent(QResizeEvent *e) override;
+    void changeEvent(QEvent *e) override;
+
+private:
+    void Form_Load();
+    void buildMenus();
+    void buildToolbar();
+    void setToolButton(const QString &key, bool enabled);
+    void disableEditCommands();
+    void deleteKey();
+    void clearChanges();
+    // The save's change of the data table, planned on sheet. False with the
+    // reason in *error when a step failed.
+    bool ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
+                               const QStringList &deleted, QString *error);
+    void layoutNow();
+
+    QWidget *central_ = nullptr;
+    bool tableLoaded_ = false;
+    QMap<QString, QAction *> buttons_;
+    QMap<QString, QString> buttonImages_;
+};
+
+} // namespace quarno

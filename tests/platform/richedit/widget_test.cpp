@@ -225,3 +225,27 @@ TEST(BoxInWindow, OwnerCanTakeTheClipboardKeys)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BoxOverDocument, KeepsTheDocumentsBaseFontAndText)
+{
+    RichDocument doc;
+    QFont f(u"宋体"_qs);
+    f.setPointSizeF(9);
+    doc.setBaseFont(f);
+    doc.setText(u"abc"_qs);
+    RichTextBox box(&doc);
+    EXPECT_EQ(box.model(), &doc);
+    EXPECT_EQ(doc.baseFont().family(), u"宋体"_qs);
+    EXPECT_EQ(doc.baseFont().pointSizeF(), 9.0);
+    EXPECT_EQ(box.toPlainText(), u"abc"_qs);
+    doc.setSelStart(3);
+    QTest::keyClick(&box, Qt::Key_D);
+    EXPECT_EQ(doc.text(), u"abcd"_qs);
+    doc.select(3, 1);
+    EXPECT_EQ(doc.selFontName(), u"宋体"_qs);
+    EXPECT_EQ(doc.selFontSize(), 9.0);
+}
+
+} // namespace

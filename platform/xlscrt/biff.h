@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace xls {
@@ -32,7 +33,7 @@ public:
 struct BiffIo {
     static bool loadGlobals(Workbook &book, BookSource &src, QString *error);
     static bool loadSheet(Workbook &book, const BookSource &src, uint32_t offset, Sheet &sheet);
-    static QByteArray writeBiff8(Workbook &book);
+    static std::string writeBiff8(Workbook &book);
 };
 
 // The "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound file.
@@ -40,6 +41,7 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
 // A compound file (version 3, 512-byte sectors) holding the stream under the
 // name ("Workbook" for BIFF8, "Book" for BIFF5).
 bool writeCompoundFile(const QByteArray &stream, QByteArray *file, QString *error, const char *name = "Workbook");
+bool writeCompoundFile(std::string &stream, QByteArray *file, QString *error, const char *name = "Workbook");
 
 // Text of 8-bit characters in a code page.
 QString decodeCodePage(const char *bytes, qsizetype size, int codePage);

@@ -2,6 +2,7 @@
 #include "platform/xlscrt/biff.h"
 
 #include <cstring>
+#include <string>
 
 namespace xls {
 
@@ -12,10 +13,10 @@ constexpr uint16_t kFirstCellXf = 15;
 
 class Out {
 public:
-    QByteArray buf;
+    std::string buf;
 
-    qsizetype pos() const { return buf.size(); }
-    void u8(unsigned v) { buf.append(static_cast<char>(v & 0xFF)); }
+    qsizetype pos() const { return static_cast<qsizetype>(buf.size()); }
+    void u8(unsigned v) { buf.push_back(static_cast<char>(v & 0xFF)); }
     void u16(unsigned v)
     {
         const char b[2] = {static_cast<char>(v & 0xFF), static_cast<char>((v >> 8) & 0xFF)};
@@ -34,7 +35,7 @@ public:
         u32(static_cast<uint32_t>(bits));
         u32(static_cast<uint32_t>(bits >> 32));
     }
-    void bytes(const QByteArray &b) { buf.append(b); }
+    void bytes(const QByteArray &b) { buf.append(b.constData(), static_cast<size_t>(b.size())); }
 
     // Starts a record; end() fills in its length.
     void begin(uint16_t id)
@@ -46,13 +47,13 @@ public:
     void end()
     {
         const qsizetype len = pos() - start_ - 2;
-        buf[start_] = static_cast<char>(len & 0xFF);
-        buf[start_ + 1] = static_cast<char>((len >> 8) & 0xFF);
+        buf[size_t(start_)] = static_cast<char>(len & 0xFF);
+        buf[size_t(start_) + 1] = static_cast<char>((len >> 8) & 0xFF);
     }
     void patch32(qsizetype at, uint32_t v)
     {
         for (int i = 0; i < 4; ++i)
-            buf[at + i] = static_cast<char>((v >> (8 * i)) & 0xFF);
+            buf[size_t(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
 
     static bool compressible(const QString &s)
@@ -67,7 +68,7 @@ public:
         const QChar *d = s.constData() + from;
         if (compressed) {
             for (qsizetype i = 0; i < n; ++i)
-                buf.append(static_cast<char>(d[i].unicode()));
+                buf.push_back(static_cast<char>(d[i].unicode()));
         } else {
             for (qsizetype i = 0; i < n; ++i)
                 u16(d[i].unicode());
@@ -414,10 +415,10 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
 
 } // namespace
 
-QByteArray BiffIo::writeBiff8(Workbook &book)
+std::string BiffIo::writeBiff8(Workbook &book)
 {
     Out o;
-    o.buf.reserve(64 * 1024);
+    o.buf.reserve(1024 * 1024);
     Context ctx{book, {}, {}};
 
     o.begin(0x0809);
@@ -531,7 +532,7 @@ QByteArray BiffIo::writeBiff8(Workbook &book)
         Sheet empty;
         writeSheet(o, ctx, s ? *s : empty, i == 0, sstIndex);
     }
-    return o.buf;
+    return std::move(o.buf);
 }
 
 } // namespace xls

@@ -70,6 +70,12 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
 
 bool writeCompoundFile(const QByteArray &stream, QByteArray *file, QString *error, const char *name)
 {
+    std::string data(stream.constData(), static_cast<size_t>(stream.size()));
+    return writeCompoundFile(data, file, error, name);
+}
+
+bool writeCompoundFile(std::string &data, QByteArray *file, QString *error, const char *name)
+{
     initGsf();
     GsfOutput *mem = gsf_output_memory_new();
     GsfOutfile *ole = gsf_outfile_msole_new_full(mem, 512, 64);
@@ -79,11 +85,10 @@ bool writeCompoundFile(const QByteArray &stream, QByteArray *file, QString *erro
     }
     // Spreadsheet programs expect the workbook stream outside the small-block
     // area, so it is padded to 4096 bytes at least.
-    QByteArray data = stream;
     if (data.size() < 4096)
-        data.append(QByteArray(4096 - data.size(), '\0'));
+        data.resize(4096, '\0');
     GsfOutput *child = gsf_outfile_new_child(ole, name, FALSE);
-    bool ok = child && gsf_output_write(child, static_cast<size_t>(data.size()), reinterpret_cast<const guint8 *>(data.constData()));
+    bool ok = child && gsf_output_write(child, data.size(), reinterpret_cast<const guint8 *>(data.data()));
     if (child) {
         ok = gsf_output_close(child) && ok;
         g_object_unref(child);

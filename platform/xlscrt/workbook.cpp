@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <charconv>
 #include <cmath>
 
 namespace xls {
@@ -152,9 +153,17 @@ QString cellName(int row, int col)
 
 QString numberText(double v)
 {
+    // As a cell shows a number in general format: 15 significant digits,
+    // without trailing zeros.
     if (v == 0)
         return QStringLiteral("0");
-    return QString::number(v, 'g', 15);
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(static_cast<qint64>(v));
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    if (res.ec != std::errc())
+        return QString::number(v, 'g', 15);
+    return QString::fromLatin1(buf, res.ptr - buf);
 }
 
 // ---------------------------------------------------------------------------
@@ -560,7 +569,8 @@ QByteArray Workbook::toStream()
 {
     loadAllSheets();
     recalculate();
-    return BiffIo::writeBiff8(*this);
+    const std::string s = BiffIo::writeBiff8(*this);
+    return QByteArray(s.data(), static_cast<qsizetype>(s.size()));
 }
 
 QByteArray Workbook::toFileBytes(QString *error)
@@ -570,8 +580,10 @@ QByteArray Workbook::toFileBytes(QString *error)
             *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
         return QByteArray();
     }
+    recalculate();
+    std::string stream = BiffIo::writeBiff8(*this);
     QByteArray file;
-    if (!writeCompoundFile(toStream(), &file, error))
+    if (!writeCompoundFile(stream, &file, error))
         return QByteArray();
     return file;
 }

@@ -417,7 +417,9 @@ int XlsGetStr(QString &buffer, int size, const QString &ref)
         return 0;
     if (size < 1)
         return fail(QStringLiteral("buffer too small"));
-    buffer = win::cutToGbkBytes(valueText(ss->book->value(*sh, range.first.row, range.first.col)), size - 1);
+    buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
+    if (buffer.size() * 2 > size - 1) // a character takes at most two bytes
+        buffer = win::cutToGbkBytes(buffer, size - 1);
     return 1;
 }
 

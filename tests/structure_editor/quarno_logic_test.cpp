@@ -1,0 +1,123 @@
+// The grid binding's conversions and the restructuring of data tables.
+#include "quarno_fixture.h"
+
+#include "structure_editor/basDatabaseProcess.h"
+#include "structure_editor/basMain.h"
+#include "tests/support/test_env.h"
+
+namespace quarno::test {
+namespace {
+
+TEST(QuarnoConversions, DisplayWidths)
+{
+    struct Case {
+        const char *stored;
+        int shown;
+        const char *back;
+    };
+    for (const Case &c : {Case{"1.0000", 254, "1.0000"}, Case{"0.5906", 150, "0.5906"}, Case{"4.5000", 1016, "4.0000"},
+                          Case{"0.33", 84, "0.3307"}, Case{" 0.5 ", 127, "0.5000"}}) {
+        int shown = 0;
+        ASSERT_TRUE(DisplayWidthShown(QString::fromLatin1(c.stored), &shown)) << c.stored;
+        EXPECT_EQ(shown, c.shown) << c.stored;
+        EXPECT_EQ(DisplayWidthStored(QString::number(shown)), QString::fromLatin1(c.back)) << c.stored;
+    }
+    for (int v = 1; v <= 1016; ++v) {
+        int shown = 0;
+        ASSERT_TRUE(DisplayWidthShown(DisplayWidthStored(QString::number(v)), &shown));
+        ASSERT_EQ(shown, v);
+    }
+    int shown = 0;
+    EXPECT_FALSE(DisplayWidthShown(QStringLiteral("abc"), &shown));
+    EXPECT_FALSE(DisplayWidthShown(QStringLiteral("200"), &shown)); // beyond 16 bits
+    EXPECT_EQ(DisplayWidthStored(QString()), QString());
+}
+
+TEST(QuarnoConversions, Codes)
+{
+    EXPECT_EQ(TypeText(QStringLiteral(" 5 ")), QStringLiteral("小数"));
+    EXPECT_EQ(TypeText(QStringLiteral("9")), QString());
+    EXPECT_EQ(TypeCode(QStringLiteral("日期")), QStringLiteral("7"));
+    EXPECT_EQ(TypeCode(QString()), QString());
+    EXPECT_EQ(TotalText(QStringLiteral("0")), QStringLiteral("不合计"));
+    EXPECT_EQ(TotalCode(QStringLiteral("不合计")), QStringLiteral("1"));
+    EXPECT_EQ(TotalCode(QStringLiteral("合计")), QStringLiteral("2"));
+    EXPECT_EQ(PositionText(QStringLiteral("2")), QStringLiteral("居右"));
+    EXPECT_EQ(PositionCode(QStringLiteral("居中")), QStringLiteral("1"));
+    EXPECT_EQ(PositionText(QStringLiteral("3")), QString());
+}
+
+class SyncTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        InitFieldDefinitions();
+        path = makeProject(testenv::freshDir(QStringLiteral("sync")));
+    }
+    QString path;
+};
+
+TEST_F(SyncTest, EqualEntryKeepsFieldDifferentEntryReplacesItInPlace)
+{
+    const QString t = QStringLiteral("Table06");
+    FieldDefs same;
+    SetFieldDefinition(same, 1, QStringLiteral("NewField3"), dbDouble, 0, false, 1, 0, false);
+    ASSERT_TRUE(SyncTableFields(path, t, same));
+    EXPECT_FALSE(DbError);
+    EXPECT_EQ(same[1].ordinalPosition, -1);
+    EXPECT_EQ(readRows(path, t)[0][2], QStringLiteral("0.25"));
+
+    FieldDefs other;
+    SetFieldDefinition(other, 1, QStringLiteral("NewField3"), dbText, 20, false, 2, 0, false);
+    ASSERT_TRUE(SyncTableFields(path, t, other));
+    EXPECT_FALSE(DbError);
+    EXPECT_EQ(fieldNames(path, t), (QStringList{"DW", "RQ", "NewField3", "NewField4", "ZMJZ", "PGJZ"}));
+    EXPECT_EQ(readRows(path, t)[0][2], QString());
+    EXPECT_EQ(readRows(path, t)[0][3], QStringLiteral("100"));
+}
+
+TEST_F(SyncTest, UnknownTableChangesNothingAndMissingFileSetsError)
+{
+    FieldDefs del;
+    SetFieldDefinition(del, 1, QStringLiteral("DW"), 0, 0, false, 0, 0, true);
+    EXPECT_TRUE(SyncTableFields(path, QStringLiteral("table06"), del)); // names compare exactly
+    EXPECT_FALSE(DbError);
+    EXPECT_TRUE(fieldNames(path, QStringLiteral("Table06")).contains(QStringLiteral("DW")));
+    EXPECT_FALSE(SyncTableFields(path + QStringLiteral(".none"), QStringLiteral("Table06"), del));
+    EXPECT_TRUE(DbError);
+    EXPECT_FALSE(RenamePhysicalField(path, QStringLiteral("Table06"), QStringLiteral("XX"), QStringLiteral("YY")));
+    EXPECT_TRUE(RenamePhysicalField(path, QStringLiteral("Table06"), QStringLiteral("DW"), QStringLiteral("DW2")));
+    EXPECT_FALSE(DbError);
+}
+
+// Codes and names with quotes and brackets reach the schema only as quoted
+// identifiers, and keyed reads take the code as a value.
+TEST_F(SyncTest, AwkwardCodesAndNamesAreQuoted)
+{
+    const QString code = QStringLiteral("Tab\"le]07'; DROP TABLE TableInf; --");
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(path);
+        sample::AddColumnRow(db, sample::ColumnRow(code, 1, QStringLiteral("甲"), QStringLiteral("8"),
+                                                   QStringLiteral("A\"b]c"), 10, 0, QStringLiteral("1")));
+        sample::CreateDataTable(db, code, {{QStringLiteral("x")}});
+        db.close();
+    }
+    CurrentTableCode = code;
+    TableValues rows;
+    ASSERT_TRUE(LoadTableRows(path, QStringLiteral("TableColInf"), TableColInfFields, rows, true));
+    ASSERT_EQ(rows.size(), 1u);
+    FieldDefs add;
+    SetFieldDefinition(add, 1, QStringLiteral("New\"Field]2"), dbLong, 0, false, 1, 0, false);
+    ASSERT_TRUE(SyncTableFields(path, code, add));
+    EXPECT_FALSE(DbError) << DbErrorText.toStdString();
+    EXPECT_TRUE(RenamePhysicalField(path, code, QStringLiteral("A\"b]c"), QStringLiteral("x'y")));
+    EXPECT_FALSE(DbError);
+    EXPECT_EQ(fieldNames(path, code), (QStringList{"x'y", "New\"Field]2"}));
+    ASSERT_TRUE(SaveTableRows(path, QStringLiteral("TableColInf"), TableColInfFields, rows));
+    EXPECT_EQ(columnRows(path, code).size(), 1);
+    EXPECT_EQ(readRows(path, QStringLiteral("TableInf")).size(), 5);
+    CurrentTableCode.clear();
+}
+
+} // namespace
+} // namespace quarno::test

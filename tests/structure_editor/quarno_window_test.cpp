@@ -1,0 +1,483 @@
+// The main window driven as a user drives it: the open dialog, clicks in the
+// tree, keys in the grid, menu and toolbar commands, the questions; the
+// project database checked afterwards.
+#include "quarno_fixture.h"
+
+#include "structure_editor/basDataAccess.h"
+#include "structure_editor/basMain.h"
+#include "platform/spread/grid.h"
+#include "platform/spread/keys.h"
+#include "platform/win/profile.h"
+#include "tests/support/test_env.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <sqlite3.h>
+
+namespace quarno::test {
+namespace {
+
+const QString kCode = QStringLiteral("Table03-02");
+
+using Rows = QList<QStringList>;
+
+// Column i (0-based) of every row.
+QStringList column(const Rows &rows, int i)
+{
+    QStringList out;
+    for (const QStringList &r : rows)
+        out << r.value(i);
+    return out;
+}
+
+TEST_F(WindowTest, OpensDatabaseFillsTreeAndShowsTableOnClick)
+{
+    openDatabase(dbPath);
+    EXPECT_EQ(DatabasePath, dbPath);
+    EXPECT_TRUE(window->StatusPanel[0]->text() == QStringLiteral("文件: project.mdb"));
+    QString stored;
+    win::getProfileString(window->IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"), QString(), 256,
+                          &stored);
+    EXPECT_EQ(stored, dbPath);
+
+    QTreeWidgetItem *deep = FindNode(window->TreeView1, kCode);
+    ASSERT_NE(deep, nullptr);
+    EXPECT_EQ(deep->text(0), QStringLiteral("3-2"));
+    EXPECT_EQ(NodeKey(deep->parent()), QStringLiteral("Table03"));
+    EXPECT_EQ(NodeKey(deep->parent()->parent()), QStringLiteral("Table01"));
+
+    clickNode(kCode, false);
+    EXPECT_TRUE(window->Timer1->isActive());
+    EXPECT_EQ(cell(1, 1), QString()); // not before the timer
+    QTRY_VERIFY_WITH_TIMEOUT(!window->Timer1->isActive(), 2000);
+
+    EXPECT_EQ(CurrentTableCode, kCode);
+    EXPECT_EQ(NodeImage(deep), QStringLiteral("TableOpen"));
+    EXPECT_EQ(window->labSpread->text(), QStringLiteral("3-2: 银行存款明细表"));
+    EXPECT_EQ(gridRow(3, 9), (QStringList{QStringLiteral("数量"), QStringLiteral("小数"), QStringLiteral("12"),
+                                         QStringLiteral("2"), QStringLiteral("150"), QStringLiteral("合计"),
+                                         QStringLiteral("150"), QStringLiteral("居右"), QStringLiteral("数量")}));
+    EXPECT_EQ(cell(13, 3), QStringLiteral("SL"));
+    // Ordinary table, first trial row 5: captions of rows 1..4 editable.
+    for (int r = 1; r <= 6; ++r) {
+        EXPECT_EQ(window->vaSpread1->isLocked(1, r), r >= 5) << r;
+        EXPECT_TRUE(window->vaSpread1->isLocked(2, r)) << r;
+    }
+    EXPECT_FALSE(window->ChangeFlag);
+}
+
+TEST_F(WindowTest, QuickClicksOpenOnlyTheLastNode)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table05"), false);
+    clickNode(QStringLiteral("Table06"), false);
+    clickNode(kCode, true);
+    EXPECT_EQ(CurrentTableCode, kCode);
+    EXPECT_EQ(NodeImage(FindNode(window->TreeView1, QStringLiteral("Table06"))), QStringLiteral("TableUnOpen"));
+}
+
+TEST_F(WindowTest, InsertTypeAndSaveCreatesFieldAndRewritesCatalogue)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(1, 3);
+    EXPECT_TRUE(window->ToolButton(QStringLiteral("Insert"))->isEnabled());
+    window->ToolButton(QStringLiteral("Insert"))->trigger();
+    ASSERT_EQ(window->InsertedRows, std::vector<int>{3});
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(cell(1, 4), QStringLiteral("数量"));
+
+    typeInto(1, 3, QStringLiteral("备注"));
+    EXPECT_EQ(cell(9, 3), QStringLiteral("备注")); // the print caption follows
+    choose(2, 3, QStringLiteral("文本"));
+    EXPECT_EQ(cell(3, 3), QStringLiteral("40"));
+    EXPECT_TRUE(window->vaSpread1->isLocked(4, 3));
+    EXPECT_EQ(cell(6, 3), QStringLiteral("不合计"));
+    EXPECT_EQ(cell(8, 3), QStringLiteral("居左"));
+
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_TRUE(window->InsertedRows.empty());
+
+    const Rows cols = columnRows(dbPath, kCode);
+    ASSERT_EQ(cols.size(), 7);
+    EXPECT_EQ(column(cols, 1), (QStringList{"1", "2", "3", "4", "5", "6", "7"}));
+    EXPECT_EQ(column(cols, 2), (QStringList{QStringLiteral("编号"), QStringLiteral("名称"), QStringLiteral("备注"),
+                                            QStringLiteral("数量"), QStringLiteral("单价"), QStringLiteral("账面价值"),
+                                            QStringLiteral("评估价值")}));
+    EXPECT_EQ(column(cols, 9), (QStringList{"BH", "MC", "NewField3", "SL", "DJ", "ZMJZ", "PGJZ"}));
+    const QStringList added = cols[2];
+    EXPECT_EQ(added[0], kCode);
+    EXPECT_EQ(added[3], QStringLiteral("8"));     // type
+    EXPECT_EQ(added[4], QStringLiteral("40"));    // input width
+    EXPECT_EQ(added[6], QStringLiteral("1.0000"));// display width 254
+    EXPECT_EQ(added[8], QStringLiteral("1"));     // not totalled
+    EXPECT_EQ(added[10], QStringLiteral("8"));    // physical type
+    EXPECT_EQ(added[13], QStringLiteral("150"));
+    EXPECT_EQ(added[14], QStringLiteral("0"));
+    EXPECT_EQ(added[15], QStringLiteral("1"));
+    EXPECT_EQ(added[16], QStringLiteral("0"));
+    EXPECT_EQ(added[17], QStringLiteral("-1"));
+    EXPECT_EQ(added[18], QStringLiteral("0"));
+    EXPECT_EQ(added[19], QStringLiteral("备注"));
+    EXPECT_EQ(cols[3][6], QStringLiteral("0.5906")); // untouched widths come back the same
+
+    EXPECT_EQ(fieldNames(dbPath, kCode), (QStringList{"BH", "MC", "SL", "DJ", "ZMJZ", "PGJZ", "NewField3"}));
+    const Rows data = readRows(dbPath, kCode);
+    ASSERT_EQ(data.size(), 3);
+    EXPECT_EQ(column(data, 1), (QStringList{QStringLiteral("甲"), QStringLiteral("乙"), QStringLiteral("丙")}));
+    EXPECT_EQ(column(data, 5), (QStringList{"110", "220", "330"}));
+    // The grid now shows the row as a user-added column, its type fixed.
+    EXPECT_EQ(cell(13, 3), QStringLiteral("NewField3"));
+    EXPECT_EQ(cell(19, 3), QStringLiteral("-1"));
+    EXPECT_TRUE(window->vaSpread1->isLocked(2, 3));
+}
+
+TEST_F(WindowTest, DeletedRowDropsFieldAndRenamesUserColumnsKeepingValues)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table06"));
+    clickRowHeader(2);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("RQ")});
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(cell(13, 2), QStringLiteral("NewField3"));
+    EXPECT_EQ(cell(11, 2), QStringLiteral("2"));
+
+    window->ToolButton(QStringLiteral("Save"))->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(fieldNames(dbPath, QStringLiteral("Table06")),
+              (QStringList{"DW", "NewField2", "NewField3", "ZMJZ", "PGJZ"}));
+    const Rows data = readRows(dbPath, QStringLiteral("Table06"));
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_EQ(data[0], (QStringList{QStringLiteral("甲公司"), "0.25", "100", "1000", "1200"}));
+    EXPECT_EQ(data[1], (QStringList{QStringLiteral("乙公司"), "0.5", "200", "2000", "2400"}));
+    const Rows cols = columnRows(dbPath, QStringLiteral("Table06"));
+    EXPECT_EQ(column(cols, 9), (QStringList{"DW", "NewField2", "NewField3", "ZMJZ", "PGJZ"}));
+    EXPECT_EQ(column(cols, 1), (QStringList{"1", "2", "3", "4", "5"}));
+    EXPECT_EQ(cell(13, 3), QStringLiteral("NewField3"));
+}
+
+TEST_F(WindowTest, InsertAboveUserColumnsRenamesDownwardsFirst)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table06"));
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    typeInto(1, 3, QStringLiteral("新"));
+    choose(2, 3, QStringLiteral("整数"));
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_EQ(fieldNames(dbPath, QStringLiteral("Table06")),
+              (QStringList{"DW", "RQ", "NewField4", "NewField5", "ZMJZ", "PGJZ", "NewField3"}));
+    const Rows data = readRows(dbPath, QStringLiteral("Table06"));
+    EXPECT_EQ(data[1], (QStringList{QStringLiteral("乙公司"), "2021-03-04", "0.5", "200", "2000", "2400", ""}));
+    EXPECT_EQ(column(columnRows(dbPath, QStringLiteral("Table06")), 9),
+              (QStringList{"DW", "RQ", "NewField3", "NewField4", "NewField5", "ZMJZ", "PGJZ"}));
+}
+
+// After the original first row is deleted, an inserted row can stand first:
+// the save still works on the open table.
+TEST_F(WindowTest, SaveUsesOpenTableCodeWhenFirstRowIsNew)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    // Row 1 carries role 6 and cannot go: make row 2 the first deletable
+    // one, insert above it, then delete row 1's neighbour above the new row.
+    clickCell(1, 2);
+    window->mnuEditSub[0]->trigger();
+    typeInto(1, 2, QStringLiteral("新列"));
+    choose(2, 2, QStringLiteral("小数"));
+    // Row 1 loses its protection (as a product's own column may have none).
+    window->vaSpread1->setText(19, 1, QString());
+    clickRowHeader(1);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(window->InsertedRows, std::vector<int>{1});
+    EXPECT_EQ(cell(10, 1), QString());
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(fieldNames(dbPath, kCode), (QStringList{"MC", "SL", "DJ", "ZMJZ", "PGJZ", "NewField1"}));
+    const Rows cols = columnRows(dbPath, kCode);
+    ASSERT_EQ(cols.size(), 6);
+    EXPECT_EQ(column(cols, 0), QStringList(6, kCode));
+    EXPECT_EQ(cols[0][9], QStringLiteral("NewField1"));
+    EXPECT_EQ(cols[0][3], QStringLiteral("5"));
+}
+
+// A save that cannot write changes nothing: not the data table, not the
+// catalogue, not the grid, not the change state.
+TEST_F(WindowTest, FailedSaveLeavesDatabaseAndGridUnchanged)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table06"));
+    clickRowHeader(2);
+    key(Qt::Key_Delete);
+    clickCell(1, 2);
+    window->mnuEditSub[0]->trigger();
+    typeInto(1, 2, QStringLiteral("新"));
+    choose(2, 2, QStringLiteral("日期"));
+
+    const QStringList fieldsBefore = fieldNames(dbPath, QStringLiteral("Table06"));
+    const Rows colsBefore = columnRows(dbPath, QStringLiteral("Table06"));
+    QList<QStringList> gridBefore;
+    for (int r = 1; r <= 8; ++r)
+        gridBefore << gridRow(r);
+    const auto inserted = window->InsertedRows;
+    const auto deleted = window->DeletedFieldNames;
+
+    // Another program holds a write lock on the file.
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath).constData(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(prompter->messages()[0].title, QStringLiteral("Quarno"));
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(window->InsertedRows, inserted);
+    EXPECT_EQ(window->DeletedFieldNames, deleted);
+    for (int r = 1; r <= 8; ++r)
+        EXPECT_EQ(gridRow(r), gridBefore[r - 1]) << r;
+    EXPECT_FALSE(window->vaSpread1->isLocked(2, 2));
+
+    sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(other);
+    EXPECT_EQ(fieldNames(dbPath, QStringLiteral("Table06")), fieldsBefore);
+    EXPECT_EQ(columnRows(dbPath, QStringLiteral("Table06")), colsBefore);
+
+    // Once the file is free the same save goes through.
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(fieldNames(dbPath, QStringLiteral("Table06")),
+              (QStringList{"DW", "NewField3", "NewField4", "ZMJZ", "PGJZ", "NewField2"}));
+}
+
+// The rewrite of the column definitions fails after the data table was
+// changed: both are rolled back together.
+TEST_F(WindowTest, FailedCatalogueRewriteRollsBackDataTableChange)
+{
+    const QString small = testenv::freshDir(QStringLiteral("small"));
+    const QString path = makeProject(small, 12);
+    openDatabase(path);
+    clickNode(kCode);
+    clickRowHeader(2);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("MC")});
+    // A caption longer than the catalogue field holds.
+    typeInto(1, 2, QStringLiteral("一个相当长的列名称超过十二个字"));
+    const QString typed = cell(1, 2);
+    ASSERT_GT(typed.size(), 12);
+
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("MC")});
+    EXPECT_EQ(fieldNames(path, kCode), (QStringList{"BH", "MC", "SL", "DJ", "ZMJZ", "PGJZ"}));
+    EXPECT_EQ(columnRows(path, kCode).size(), 6);
+    EXPECT_EQ(cell(1, 2), typed);
+}
+
+TEST_F(WindowTest, TableThatFailsToLoadLeavesEmptyGridAndSavesNothing)
+{
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(dbPath);
+        db.execute(QStringLiteral("DELETE FROM [TableColInf] WHERE [Field1] = ? AND [Field2] = ?"),
+                   {QStringLiteral("Table05"), QStringLiteral("3")});
+        sample::AddColumnRow(db, {QStringLiteral("Table05"), QStringLiteral("3"), QStringLiteral("坏"),
+                                  QStringLiteral("5"), QStringLiteral("12"), QStringLiteral("2"), QStringLiteral("abc")});
+        db.close();
+    }
+    openDatabase(dbPath);
+    clickNode(kCode);
+    ASSERT_EQ(cell(1, 2), QStringLiteral("名称"));
+    clickNode(QStringLiteral("Table05"));
+    EXPECT_FALSE(window->tableLoaded());
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(gridRow(r), QStringList(21, QString())) << r;
+    EXPECT_EQ(window->labSpread->text(), QString());
+    // Deleting an empty row and saving writes nothing under the new code.
+    clickRowHeader(1);
+    key(Qt::Key_Delete);
+    window->mnuFileSub[1]->trigger();
+    EXPECT_EQ(columnRows(dbPath, QStringLiteral("Table05")).size(), 6);
+    EXPECT_EQ(columnRows(dbPath, kCode).size(), 6);
+}
+
+TEST_F(WindowTest, TableWithMoreThanFiftyColumnsKeepsEveryColumn)
+{
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(dbPath);
+        for (int i = 7; i <= 55; ++i)
+            sample::AddColumnRow(db, sample::ColumnRow(kCode, i, QStringLiteral("列%1").arg(i), QStringLiteral("8"),
+                                                       QStringLiteral("C%1").arg(i), 10, 0, QStringLiteral("2")));
+        // The last column has no caption.
+        sample::AddColumnRow(db, sample::ColumnRow(kCode, 56, QString(), QStringLiteral("8"), QStringLiteral("C56"),
+                                                   10, 0, QStringLiteral("2")));
+        db.close();
+    }
+    openDatabase(dbPath);
+    clickNode(kCode);
+    EXPECT_GE(window->vaSpread1->maxRows(), 56);
+    EXPECT_EQ(cell(13, 56), QStringLiteral("C56"));
+    typeInto(1, 2, QStringLiteral("名称二"));
+    window->mnuFileSub[1]->trigger();
+    EXPECT_FALSE(window->ChangeFlag);
+    const Rows cols = columnRows(dbPath, kCode);
+    ASSERT_EQ(cols.size(), 56);
+    EXPECT_EQ(cols[1][2], QStringLiteral("名称二"));
+    EXPECT_EQ(cols[55][9], QStringLiteral("C56"));
+    EXPECT_EQ(cols[55][2], QString());
+}
+
+TEST_F(WindowTest, PasteMarksChangeAndSkipsLockedCells)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    // Copy the whole of row 3 (all locked but for nothing: a fixed column).
+    clickRowHeader(3);
+    key(Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(window->ToolButton(QStringLiteral("Paste"))->isEnabled());
+    EXPECT_TRUE(window->mnuEditSub[5]->isEnabled());
+    EXPECT_FALSE(window->ChangeFlag);
+    // Paste over row 2, whose caption and print caption only are editable.
+    clickRowHeader(2);
+    key(Qt::Key_V, Qt::ControlModifier);
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("数量"));
+    EXPECT_EQ(cell(9, 2), QStringLiteral("数量"));
+    EXPECT_EQ(cell(2, 2), QStringLiteral("文本")); // locked: kept
+    EXPECT_EQ(cell(13, 2), QStringLiteral("MC"));  // hidden: kept
+}
+
+TEST_F(WindowTest, InsertionGuardAndDeleteProtection)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(1, 1);
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("该行不能插入数据！")});
+    clickCell(1, 6);
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(prompter->texts().last(), QStringLiteral("该行不能插入数据！"));
+    EXPECT_FALSE(window->ChangeFlag);
+
+    // Summary table.
+    clickNode(QStringLiteral("Table03"));
+    clickCell(1, 1);
+    prompter->clear();
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral(" 汇总表不能插入数据！")});
+
+    // Special table: first trial row 5, so rows 2..3 only.
+    clickNode(QStringLiteral("Table05"));
+    clickCell(1, 4);
+    prompter->clear();
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(prompter->texts().size(), 1);
+    EXPECT_EQ(window->InsertedRows.size(), 0u);
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(window->InsertedRows, std::vector<int>{3});
+
+    // Rows 1..3 selected; row 1 (role 6) stays with a message.
+    prompter->clear();
+    clickRowHeader(1);
+    clickRowHeader(3, Qt::ShiftModifier);
+    window->mnuEditSub[1]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("第1行数据不能被删除！")});
+    EXPECT_TRUE(window->InsertedRows.empty());
+    EXPECT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("MC")});
+    EXPECT_EQ(cell(1, 2), QStringLiteral("数量"));
+}
+
+TEST_F(WindowTest, QuestionsBeforeChangesAreLost)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    typeInto(1, 2, QStringLiteral("改"));
+    ASSERT_TRUE(window->ChangeFlag);
+
+    // Cancel keeps everything; No gives the changes up.
+    prompter->queue(win::Answer::Cancel);
+    clickNode(QStringLiteral("Table06"));
+    EXPECT_EQ(CurrentTableCode, kCode);
+    EXPECT_TRUE(window->ChangeFlag);
+    ASSERT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(prompter->messages()[0].text, QStringLiteral("3-2中数据已改变，是否保存？"));
+    EXPECT_EQ(prompter->messages()[0].title, QStringLiteral("数据修改"));
+
+    // Close: Yes with a failed check keeps the window open.
+    window->vaSpread1->setText(1, 2, QString());
+    prompter->clear();
+    prompter->queue(win::Answer::Yes);
+    EXPECT_FALSE(window->close());
+    EXPECT_EQ(prompter->texts(), (QStringList{QStringLiteral("3-2 数据已改变，是否保存？"),
+                                              QStringLiteral("该单元格数据不能为空！")}));
+    EXPECT_EQ(window->vaSpread1->activeCol(), 1);
+    EXPECT_EQ(window->vaSpread1->activeRow(), 2);
+
+    prompter->clear();
+    prompter->queue(win::Answer::No);
+    clickNode(QStringLiteral("Table06"));
+    EXPECT_EQ(CurrentTableCode, QStringLiteral("Table06"));
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(columnRows(dbPath, kCode)[1][2], QStringLiteral("名称"));
+}
+
+TEST_F(WindowTest, TotalOnTextRowIsRefusedAndHelpFollowsColumn)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table06"));
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    choose(2, 3, QStringLiteral("文本"));
+    ASSERT_EQ(cell(6, 3), QStringLiteral("不合计"));
+    prompter->clear();
+    doubleClickCell(6, 3);
+    auto *combo = qobject_cast<QComboBox *>(QApplication::focusWidget());
+    ASSERT_NE(combo, nullptr);
+    QTest::keyClick(combo, combo->currentIndex() == 0 ? Qt::Key_Down : Qt::Key_Up);
+    QApplication::processEvents();
+    EXPECT_EQ(cell(6, 3), QStringLiteral("不合计"));
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("不能为文本型的数据设置合计属性")});
+    clickCell(2, 3);
+    clickCell(3, 3);
+    EXPECT_EQ(window->StatusPanel[1]->text(), ColumnHelpText(3));
+    clickCell(3, 4);
+    EXPECT_EQ(window->StatusPanel[1]->text(), ColumnHelpText(3));
+}
+
+TEST_F(WindowTest, FocusDrivesEditCommands)
+{
+    openDatabase(dbPath);
+    window->vaSpread1->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->mnuEditSub[0]->isEnabled());
+    clickNode(kCode);
+    clickCell(1, 2);
+    EXPECT_TRUE(window->mnuEditSub[0]->isEnabled());
+    EXPECT_EQ(window->ToolButtonImage(QStringLiteral("Cut")), QStringLiteral("Cut"));
+    EXPECT_FALSE(window->ToolButton(QStringLiteral("Paste"))->isEnabled());
+    window->TreeView1->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->mnuEditSub[0]->isEnabled());
+    EXPECT_EQ(window->ToolButtonImage(QStringLiteral("Cut")), QStringLiteral("DisableCut"));
+}
+
+} // namespace
+} // namespace quarno::test

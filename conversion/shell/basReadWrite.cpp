@@ -36,38 +36,15 @@ bool CloseProjectDb(DbHandle &db)
 
 int ReadTableRows(const TableRequest &request, QStringList &values)
 {
-    if (!request.Db)
+    // The whole source is read at once, as a copy taken in one statement.
+    if (!request.Db || !request.Db->DB().isOpen())
         return 0;
-    clsDbFunc &db = *request.Db;
-    const int f = int(request.Fields.size());
-    int n = 0;
-    if (db.dbTableOpen(n, request.Source, clsDbFunc::OpenSnapshot, clsDbFunc::ReadOnly) < 0)
-        return 0;
+    bool opened = false;
     try {
-        if (n > 0 && f > 0) {
-            dao::Recordset &rs = db.RecSet();
-            // Field positions once; a name the source lacks reads as "".
-            std::vector<int> at(static_cast<size_t>(f));
-            std::vector<bool> isDate(static_cast<size_t>(f));
-            for (int j = 0; j < f; ++j) {
-                at[size_t(j)] = rs.fieldIndex(request.Fields[j]);
-                isDate[size_t(j)] = at[size_t(j)] >= 0 && rs.fieldDef(at[size_t(j)]).type == dao::FieldType::Date;
-            }
-            QStringList out;
-            out.reserve(qsizetype(n) * f);
-            for (int i = 0; i < n; ++i) {
-                for (int j = 0; j < f; ++j) {
-                    const int k = at[size_t(j)];
-                    out.append(k < 0 ? QString() : dao::valueText(rs.value(k)));
-                }
-                rs.moveNext();
-            }
-            values = std::move(out);
-        }
-        db.dbTableClose(false);
-        return n;
+        return request.Db->DB().readText(request.Source, request.Fields, values, {}, &opened);
     } catch (const dao::Error &) {
-        db.dbTableClose(true);
+        if (!opened)
+            return 0;   // a source that cannot be opened
         values.clear();
         return -1;
     }

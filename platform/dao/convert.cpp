@@ -4,7 +4,11 @@
 #include <QDateTime>
 #include <QRegularExpression>
 
+#include <charconv>
 #include <cmath>
+#include <string>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace dao {
@@ -135,11 +139,12 @@ int TableDef::fieldIndex(const QString &n) const
 
 std::optional<double> parseNumber(const QString &text)
 {
-    const QString s = text.trimmed();
+    const QStringView s = QStringView(text).trimmed();
     const int n = s.size();
     int i = 0;
-    QByteArray plain;
-    plain.reserve(n);
+    // The number without group separators, for the standard reader.
+    std::string plain;
+    plain.reserve(size_t(n));
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
         if (s[i] == u'-')
             plain += '-';
@@ -190,11 +195,16 @@ std::optional<double> parseNumber(const QString &text)
     }
     if (i != n)
         return std::nullopt;
-    bool ok = false;
-    const double v = plain.toDouble(&ok);
-    if (!ok && !std::isinf(v))
+    double v = 0;
+    const char *first = plain.data();
+    if (*first == '-')
+        ++first;   // from_chars takes no "+" and we strip the sign ourselves
+    const auto r = std::from_chars(first, plain.data() + plain.size(), v);
+    if (r.ec == std::errc::result_out_of_range)
+        v = std::strtod(first, nullptr);   // huge: infinity; tiny: 0
+    else if (r.ec != std::errc() || r.ptr != plain.data() + plain.size())
         return std::nullopt;
-    return v;
+    return plain[0] == '-' ? -v : v;
 }
 
 static QDateTime utc(const QDate &d, const QTime &t)
@@ -228,51 +238,115 @@ std::optional<QDateTime> dateOfNumber(double v)
 
 std::optional<QDateTime> parseDate(const QString &text)
 {
-    static const QRegularExpression re(
-        QStringLiteral("^\\s*(\\d{4})\\s*[-/.]\\s*(\\d{1,2})\\s*[-/.]\\s*(\\d{1,2})"
-                       "(?:[ T]+(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2}))?)?\\s*$"));
-    const auto m = re.match(text);
-    if (!m.hasMatch())
+    // yyyy SEP m SEP d [ (blank|T) h:m[:s] ], SEP one of "-", "/", "."; blanks
+    // around the whole and around the separators of the date.
+    const int n = int(text.size());
+    int i = 0;
+    auto blanks = [&] {
+        while (i < n && text[i].isSpace())
+            ++i;
+    };
+    auto number = [&](int minDigits, int maxDigits, int *out) {
+        int v = 0, d = 0;
+        while (i < n && d < maxDigits && text[i] >= u'0' && text[i] <= u'9') {
+            v = v * 10 + (text[i].unicode() - u'0');
+            ++i;
+            ++d;
+        }
+        *out = v;
+        return d >= minDigits && !(i < n && text[i] >= u'0' && text[i] <= u'9');
+    };
+    auto separator = [&] {
+        blanks();
+        if (i < n && (text[i] == u'-' || text[i] == u'/' || text[i] == u'.')) {
+            ++i;
+            blanks();
+            return true;
+        }
+        return false;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    blanks();
+    if (!number(4, 4, &y) || !separator() || !number(1, 2, &mo) || !separator() || !number(1, 2, &d))
         return std::nullopt;
-    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (!d.isValid())
+    bool timeGiven = false;
+    if (i < n && (text[i] == u' ' || text[i] == u'T')) {
+        const int save = i;
+        while (i < n && (text[i] == u' ' || text[i] == u'T'))
+            ++i;
+        if (i < n && text[i] >= u'0' && text[i] <= u'9') {
+            if (!number(1, 2, &h) || i >= n || text[i] != u':')
+                return std::nullopt;
+            ++i;
+            if (!number(1, 2, &mi))
+                return std::nullopt;
+            if (i < n && text[i] == u':') {
+                ++i;
+                if (!number(1, 2, &se))
+                    return std::nullopt;
+            }
+            timeGiven = true;
+        } else {
+            i = save;
+        }
+    }
+    blanks();
+    if (i != n)
+        return std::nullopt;
+    const QDate date(y, mo, d);
+    if (!date.isValid())
         return std::nullopt;
     QTime t(0, 0);
-    if (m.capturedLength(4) > 0) {
-        t = QTime(m.captured(4).toInt(), m.captured(5).toInt(),
-                  m.capturedLength(6) > 0 ? m.captured(6).toInt() : 0);
+    if (timeGiven) {
+        t = QTime(h, mi, se);
         if (!t.isValid())
             return std::nullopt;
     }
-    return utc(d, t);
+    return utc(date, t);
 }
 
 // ---------------------------------------------------------------- to text
+
+QString dateText(const QDate &d, const QTime &t)
+{
+    char buf[40];
+    int n;
+    if (t == QTime(0, 0) || !t.isValid())
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+    else
+        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
+                          t.minute(), t.second());
+    return QString::fromLatin1(buf, qMax(0, qMin(n, int(sizeof buf) - 1)));
+}
 
 static QString doubleText(double v)
 {
     if (v == 0)
         return QStringLiteral("0");
-    QString s = QString::asprintf("%.15G", v);
-    // Drop trailing zeros of the fraction, keep an exponent as it stands.
-    const int e = s.indexOf(u'E');
-    QString mant = e >= 0 ? s.left(e) : s;
-    QString exp = e >= 0 ? s.mid(e) : QString();
-    if (mant.contains(u'.')) {
-        while (mant.endsWith(u'0'))
-            mant.chop(1);
-        if (mant.endsWith(u'.'))
-            mant.chop(1);
+    if (std::fabs(v) < 1e15 && v == std::trunc(v))
+        return QString::number(qint64(v));
+    // 15 significant digits, no trailing zeros; an exponent as "E+20".
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
+    if (r.ec != std::errc())
+        return QString::number(v, 'g', 15);
+    QString out;
+    out.reserve(int(r.ptr - buf) + 2);
+    for (const char *p = buf; p < r.ptr; ++p) {
+        if (*p == 'e') {
+            out += u'E';
+            ++p;
+            out += QLatin1Char(*p);   // the sign
+            ++p;
+            while (p + 1 < r.ptr && *p == '0')
+                ++p;
+            for (; p < r.ptr; ++p)
+                out += QLatin1Char(*p);
+            break;
+        }
+        out += QLatin1Char(*p);
     }
-    if (!exp.isEmpty()) {
-        // E+20 rather than E+020
-        QChar sign = exp.size() > 1 ? exp[1] : u'+';
-        QString digits = exp.mid(2);
-        while (digits.size() > 1 && digits.startsWith(u'0'))
-            digits.remove(0, 1);
-        exp = QStringLiteral("E") + sign + digits;
-    }
-    return mant + exp;
+    return out;
 }
 
 QString valueText(const QVariant &value, bool withTime)
@@ -284,12 +358,10 @@ QString valueText(const QVariant &value, bool withTime)
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: return doubleText(value.toDouble());
-    case QMetaType::QDate: return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
+    case QMetaType::QDate: return dateText(value.toDate(), QTime(0, 0));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();
-        if (withTime && dt.time() != QTime(0, 0))
-            return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
+        return dateText(dt.date(), withTime ? dt.time() : QTime(0, 0));
     }
     default: return value.toString();
     }

@@ -203,6 +203,14 @@ public:
     Recordset openRecordset(const QString &source, int type = 0, int options = 0,
                             const QVariantList &params = {});
 
+    // Reads every record of a table (by name, in stored order) or a SELECT
+    // at once as text: values[i * f + j] is fields[j] of record i, as
+    // valueText gives it (a name the source lacks reads as ""). Returns the
+    // number of records; values is replaced only when there is one. Throws
+    // on failure; *opened then tells whether the source had been opened.
+    int readText(const QString &source, const QStringList &fields, QStringList &values,
+                 const QVariantList &params = {}, bool *opened = nullptr) const;
+
     std::shared_ptr<Connection> connection() const { return conn_; }
 
 private:

@@ -21,9 +21,7 @@ QString quoteName(const QString &name)
 
 QString storedDateText(const QDateTime &dt)
 {
-    if (dt.time() == QTime(0, 0))
-        return dt.date().toString(QStringLiteral("yyyy-MM-dd"));
-    return dt.toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    return dateText(dt.date(), dt.time());
 }
 
 int errorNumberOf(int rc, const char *message)
@@ -138,7 +136,7 @@ void Stmt::bind(int index, const QVariant &v)
             break;
         }
         case QMetaType::QDate: {
-            const QByteArray b = v.toDate().toString(QStringLiteral("yyyy-MM-dd")).toUtf8();
+            const QByteArray b = dateText(v.toDate(), QTime(0, 0)).toUtf8();
             rc = sqlite3_bind_text(s_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
             break;
         }

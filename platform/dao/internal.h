@@ -54,6 +54,8 @@ private:
 
 QString quoteName(const QString &name);
 QString storedDateText(const QDateTime &dt);
+// "yyyy-mm-dd", with " hh:mm:ss" when the time is not midnight.
+QString dateText(const QDate &d, const QTime &t);
 std::optional<QDateTime> dateOfNumber(double v);
 // A stored value read as a value of the field type.
 QVariant fromStored(sqlite3_stmt *s, int col, FieldType type);

@@ -6,6 +6,26 @@
 
 namespace dao {
 
+// The values of a snapshot, row after row, in blocks so that a large copy
+// grows without moving what it holds.
+class Cells {
+public:
+    void push_back(QVariant &&v)
+    {
+        if (used_ == kBlock || blocks_.empty()) {
+            blocks_.push_back(std::make_unique<QVariant[]>(kBlock));
+            used_ = 0;
+        }
+        blocks_.back()[used_++] = std::move(v);
+    }
+    const QVariant &operator[](size_t i) const { return blocks_[i / kBlock][i % kBlock]; }
+
+private:
+    static constexpr size_t kBlock = 8192;
+    std::vector<std::unique_ptr<QVariant[]>> blocks_;
+    size_t used_ = 0;
+};
+
 struct RecordsetImpl {
     std::shared_ptr<Connection> conn;
     int type = dbOpenDynaset;
@@ -16,7 +36,7 @@ struct RecordsetImpl {
     QStringList baseColumns;        // base-table column of each field (live sets)
     QHash<QString, int> byName;     // lower-case name -> index
 
-    std::vector<QVariant> data;     // snapshot rows, row-major
+    Cells data;                     // snapshot rows, row-major
     std::vector<qint64> keys;       // live rows: record keys in stored order
     int count = 0;
     int pos = -1;
@@ -34,6 +54,9 @@ struct RecordsetImpl {
     std::vector<QVariant> buf;
     std::vector<char> dirty;
     std::vector<FieldDef> extraFields;   // base-table fields not in the set (take defaults)
+    std::vector<QVariant> defaults;      // of the set's fields, made at the first AddNew
+    std::vector<QVariant> extraDefaults;
+    bool defaultsReady = false;
     std::unique_ptr<Stmt> insert;
 
     void setFields(const QList<FieldDef> &f)
@@ -303,6 +326,84 @@ Recordset Database::openRecordset(const QString &source0, int type, int options,
     return rs;
 }
 
+int Database::readText(const QString &source0, const QStringList &fields, QStringList &values,
+                       const QVariantList &params, bool *opened) const
+{
+    if (opened)
+        *opened = false;
+    if (!conn_)
+        throw Error(ErrInvalidOperation, QStringLiteral("database closed"));
+    Connection &c = *conn_;
+    const QString source = source0.trimmed();
+    std::unique_ptr<Stmt> s;
+    QList<FieldDef> known;
+    QString countSql;   // the number of records, to size the result once
+    if (!isSqlSource(source)) {
+        const TableDef *def = c.table(source);
+        if (!def)
+            throw Error(ErrNoSuchTable, source);
+        QStringList cols;
+        for (const FieldDef &f : def->fields)
+            cols.append(quoteName(f.name));
+        s = std::make_unique<Stmt>(c, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                          .arg(cols.join(QStringLiteral(", ")), quoteName(def->name)));
+        known = def->fields;
+        countSql = QStringLiteral("SELECT count(*) FROM %1").arg(quoteName(def->name));
+    } else {
+        const Statement st = translateSql(source);
+        if (st.kind != Statement::Select)
+            throw Error(ErrInvalidOperation, source);
+        s = std::make_unique<Stmt>(c, st.sql, true);
+        s->bindAll(params);
+        bool all = false;
+        known = originFields(c, *s, 0, nullptr, &all);
+        if (!all)
+            known.clear();
+        countSql = QStringLiteral("SELECT count(*) FROM (") + st.sql + u')';
+    }
+    if (opened)
+        *opened = true;
+    // Where each requested field stands, and how its values read.
+    const int f = int(fields.size());
+    std::vector<int> at(size_t(f), -1);
+    std::vector<FieldType> type(size_t(f), FieldType::Memo);
+    std::vector<bool> raw(size_t(f), true);
+    for (int j = 0; j < f; ++j) {
+        for (int k = 0; k < s->columnCount(); ++k) {
+            const QString name = known.isEmpty() ? QString::fromUtf8(sqlite3_column_name(s->get(), k)) : known[k].name;
+            if (name.compare(fields[j], Qt::CaseInsensitive) == 0) {
+                at[size_t(j)] = k;
+                if (!known.isEmpty()) {
+                    type[size_t(j)] = known[k].type;
+                    raw[size_t(j)] = false;
+                }
+                break;
+            }
+        }
+    }
+    QStringList out;
+    {
+        Stmt count(c, countSql, true);
+        count.bindAll(params);
+        if (count.step())
+            out.reserve(qsizetype(sqlite3_column_int64(count.get(), 0)) * f);
+    }
+    int n = 0;
+    while (s->step()) {
+        for (int j = 0; j < f; ++j) {
+            const int k = at[size_t(j)];
+            if (k < 0)
+                out.append(QString());
+            else
+                out.append(valueText(raw[size_t(j)] ? rawStored(s->get(), k) : fromStored(s->get(), k, type[size_t(j)])));
+        }
+        ++n;
+    }
+    if (n > 0)
+        values = std::move(out);
+    return n;
+}
+
 // ---------------------------------------------------------------- Recordset
 
 bool Recordset::isOpen() const { return d_ != nullptr; }
@@ -455,10 +556,15 @@ void Recordset::addNew()
     auto &d = need(d_);
     if (!d.updatable)
         throw Error(ErrReadOnly);
-    d.buf.assign(size_t(d.fields.size()), QVariant());
+    if (!d.defaultsReady) {
+        for (const FieldDef &f : d.fields)
+            d.defaults.push_back(defaultOf(f));
+        for (const FieldDef &f : d.extraFields)
+            d.extraDefaults.push_back(defaultOf(f));
+        d.defaultsReady = true;
+    }
+    d.buf = d.defaults;
     d.dirty.assign(size_t(d.fields.size()), 0);
-    for (int i = 0; i < d.fields.size(); ++i)
-        d.buf[size_t(i)] = defaultOf(d.fields[i]);
     d.editMode = dbEditAdd;
 }
 
@@ -494,9 +600,11 @@ static void checkRecord(const RecordsetImpl &d)
         if (isTextType(f.type) && !f.allowZeroLength && !isNull && v.toString().isEmpty())
             throw Error(ErrZeroLength, f.name);
     }
-    for (const FieldDef &f : d.extraFields)
-        if (f.required && !defaultOf(f).isValid())
-            throw Error(ErrRequired, f.name);
+    if (d.editMode != dbEditAdd)
+        return;
+    for (size_t i = 0; i < d.extraFields.size() && i < d.extraDefaults.size(); ++i)
+        if (d.extraFields[i].required && !d.extraDefaults[i].isValid())
+            throw Error(ErrRequired, d.extraFields[i].name);
 }
 
 void Recordset::update()
@@ -526,8 +634,8 @@ void Recordset::update()
         int k = 1;
         for (size_t i = 0; i < d.buf.size(); ++i)
             s.bind(k++, d.buf[i]);
-        for (const FieldDef &f : d.extraFields)
-            s.bind(k++, defaultOf(f));
+        for (const QVariant &v : d.extraDefaults)
+            s.bind(k++, v);
         s.step();
         s.reset();
         d.keys.push_back(sqlite3_last_insert_rowid(c.db));

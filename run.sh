@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Builds the suite and starts one of its programs on a sample data folder.
+#   ./run.sh [lirvane|quarno|raxo]      (default: quarno)
+set -euo pipefail
+cd "$(dirname "$0")"
+root=$(pwd)
+program=${1:-quarno}
+
+case "$program" in
+  quarno) ;;
+  lirvane|raxo)
+    echo "$program is not built yet." >&2
+    exit 1 ;;
+  *)
+    echo "usage: ./run.sh [lirvane|quarno|raxo]" >&2
+    exit 2 ;;
+esac
+
+source scripts/deps.sh
+nusk_install_missing
+
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build
+
+# A sample data folder on the first run.
+data="$root/data"
+if [ ! -d "$data" ] || ! ls "$data"/*.mdb >/dev/null 2>&1; then
+  mkdir -p "$data"
+  made=0
+  for gen in build/bin/nusk_make_project build/tools/nusk_make_project; do
+    if [ -x "$gen" ] && "$gen" "$data" >/dev/null 2>&1 && ls "$data"/*.mdb >/dev/null 2>&1; then
+      made=1
+      break
+    fi
+  done
+  if [ "$made" = 0 ]; then
+    build/structure_editor/quarno_make_sample "$data/sample.mdb"
+  fi
+fi
+
+# Quarno keeps the last opened path in the INI file named after it, beside it.
+printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/quarno.INI
+
+exec build/bin/quarno

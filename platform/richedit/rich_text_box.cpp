@@ -265,6 +265,7 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+
     syncFromView();
     model_->insertMimeData(source);
 }

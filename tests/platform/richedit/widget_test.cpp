@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QMimeData>
 #include <QTest>
@@ -129,6 +130,37 @@ TEST_F(Box, InputMethodCommitFollowsTheRule)
     e.setCommitString(u"x"_qs, -1, 2);
     QApplication::sendEvent(&box, &e);
     EXPECT_TRUE(text().contains(u" {_m_} "_qs));
+}
+
+// Drops are handed to the box the way its viewport hands them on.
+class DropBox : public RichTextBox {
+public:
+    using RichTextBox::dropEvent;
+};
+
+TEST(BoxDrop, DropFollowsTheRule)
+{
+    DropBox box;
+    box.resize(400, 200);
+    RichDocument &d = *box.model();
+    d.setText(u"ab {_m_} cd"_qs);
+    protectRange(d, 2, 7);
+    const QString original = d.text();
+    box.show();
+    auto drop = [&](int pos) {
+        QTextCursor c(box.document());
+        c.setPosition(pos);
+        const QPoint at = box.cursorRect(c).center();
+        ASSERT_EQ(box.cursorForPosition(at).position(), pos);
+        QMimeData data;
+        data.setText(u"D"_qs);
+        QDropEvent e(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        box.dropEvent(&e);
+    };
+    drop(5);
+    EXPECT_EQ(d.text(), original);
+    drop(1);
+    EXPECT_EQ(d.text(), u"aDb"_qs + original.mid(2));
 }
 
 TEST_F(Box, UndoKeyTakesBackTyping)

@@ -117,3 +117,19 @@ TEST(Templates, CoverShowsTheParticularsAfterAnExport)
     EXPECT_EQ(QStringLiteral("乙集团"), GetCellStr("C9"));
     XlsCloseBook(XLS_CURRENT_BOOK);
 }
+
+// Opening a template for changing and closing it keeps everything xlrd sees:
+// values, formulas, fonts, formats, widths, heights and page set-up.
+TEST(Templates, OpenedAndSavedUnchanged)
+{
+    const QString dir = testenv::freshDir("resave");
+    for (const auto &t : kTemplates) {
+        const QString path = dir + "/" + t.file;
+        ASSERT_TRUE(QFile::copy(programDir() + "/" + t.file, path));
+        const QJsonObject before = xlstest::dump(path);
+        int32_t h;
+        ASSERT_EQ(1, XlsOpenBook(path, XLS_OPEN_EXISTING, h));
+        ASSERT_EQ(1, XlsCloseBook(XLS_CURRENT_BOOK));
+        EXPECT_EQ(before, xlstest::dump(path)) << t.file;
+    }
+}

@@ -13,6 +13,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QPushButton>
+#include "structure_editor/frmAbout.h"
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
@@ -477,6 +481,65 @@ TEST_F(WindowTest, FocusDrivesEditCommands)
     QApplication::processEvents();
     EXPECT_FALSE(window->mnuEditSub[0]->isEnabled());
     EXPECT_EQ(window->ToolButtonImage(QStringLiteral("Cut")), QStringLiteral("DisableCut"));
+}
+
+TEST_F(WindowTest, OpenDialogStartsInProgramFolderThenAtLastChoice)
+{
+    QString start;
+    prompter->onDialog([&start](QDialog *d) {
+        start = qobject_cast<QFileDialog *>(d)->directory().absolutePath();
+        return int(QDialog::Rejected);
+    });
+    window->mnuFileSub[0]->trigger();
+    EXPECT_EQ(start, QDir(dir).absolutePath());
+    EXPECT_FALSE(QFile::exists(window->IniFilePath));
+    EXPECT_TRUE(DatabasePath.isEmpty());
+
+    openDatabase(dbPath);
+    QStringList selected;
+    prompter->onDialog([&selected](QDialog *d) {
+        selected = qobject_cast<QFileDialog *>(d)->selectedFiles();
+        return int(QDialog::Rejected);
+    });
+    window->mnuFileSub[0]->trigger();
+    EXPECT_EQ(selected, QStringList{dbPath});
+
+    // A file that is no project database: the tree stays empty.
+    const QString bad = dir + QStringLiteral("/bad.mdb");
+    testenv::writeFile(bad, "not a database");
+    prompter->clear();
+    openDatabase(bad);
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("选择数据库类型错误，请重新选择")});
+    EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
+}
+
+TEST_F(WindowTest, AboutWindowAndLayout)
+{
+    QString title, heading, description;
+    prompter->onDialog([&](QDialog *d) {
+        auto *about = qobject_cast<frmAbout *>(d);
+        if (!about)
+            return int(QDialog::Rejected);
+        title = about->windowTitle();
+        heading = about->lblTitle->text();
+        description = about->lblDescription->text();
+        about->cmdOK->click();
+        return about->result();
+    });
+    window->mnuHelpSub->trigger();
+    EXPECT_EQ(title, QStringLiteral("关于Quarno"));
+    EXPECT_EQ(heading, AboutTitle(1, 2, 0));
+    EXPECT_EQ(heading, QStringLiteral("Quarno   Ver:1.20"));
+    EXPECT_EQ(description, QStringLiteral("该Quarno用于对《Welb》中明细表结构的编辑，可修改名称及插入和删除列。"));
+
+    float x = 300;
+    window->SizeControls(x);
+    EXPECT_EQ(x, 2000.0f);
+    x = 1e6f;
+    window->SizeControls(x);
+    EXPECT_FLOAT_EQ(x, window->width() * 15 / 3.0f);
+    EXPECT_LT(window->TreeView1->geometry().right(), window->vaSpread1->geometry().left());
+    EXPECT_EQ(window->TreeView1->height(), window->vaSpread1->height());
 }
 
 } // namespace

@@ -32,6 +32,7 @@ QString errorText(int number)
     case ErrRecordDeleted: return QStringLiteral("记录已被删除");
     case ErrFieldExists: return QStringLiteral("字段已存在");
     case ErrInvalidOperation: return QStringLiteral("无效的操作");
+    case ErrDatabaseExists: return QStringLiteral("数据库已存在");
     case ErrItemNotFound: return QStringLiteral("在集合中找不到项目");
     case ErrFieldInIndex: return QStringLiteral("不能删除属于索引的字段");
     case ErrRequired: return QStringLiteral("字段必须输入值");

@@ -42,6 +42,7 @@ enum ErrorNumber : int {
     ErrRecordDeleted = 3167,
     ErrFieldExists = 3191,
     ErrInvalidOperation = 3219,
+    ErrDatabaseExists = 3204,
     ErrItemNotFound = 3265,
     ErrFieldInIndex = 3280,
     ErrRequired = 3314,
@@ -226,7 +227,7 @@ public:
     // Opens an existing file; never creates one. Throws 3024 (missing),
     // 3051 (locked, no permission), 3343 (not a database of ours).
     Database openDatabase(const QString &path, bool exclusive = false, bool readOnly = false);
-    // Creates a new, empty project database file (3010 when it exists).
+    // Creates a new, empty project database file (3204 when it exists).
     Database createDatabase(const QString &path);
 
     void beginTrans();

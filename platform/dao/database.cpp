@@ -794,7 +794,7 @@ Database Workspace::openDatabase(const QString &path, bool exclusive, bool readO
 Database Workspace::createDatabase(const QString &path)
 {
     if (QFileInfo::exists(path))
-        throw Error(ErrTableExists, path);
+        throw Error(ErrDatabaseExists, path);
     auto c = openConnection(path, false, true);
     c->key = QFileInfo(path).canonicalFilePath() + QStringLiteral("|w");
     state().open.push_back(c);

@@ -158,7 +158,7 @@ TEST(DaoOpen, ErrorsOfOpen)
     EXPECT_FALSE(QFile::exists(missing));
     // Not a database: any other file, an SQLite file that is not ours.
     const QString junk = dir + QStringLiteral("/junk.mdb");
-    testenv::writeFile(junk, QByteArray("Standard Jet DB\0\0\0\0 not sqlite", 32).repeated(64));
+    testenv::writeFile(junk, (QByteArray("Standard Jet DB") + QByteArray(5, '\0') + QByteArray(" not sqlite")).repeated(64));
     EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(junk); }), ErrNotADatabase);
     const QString empty = dir + QStringLiteral("/empty.mdb");
     testenv::writeFile(empty, QByteArray());

@@ -54,6 +54,7 @@ struct Group {
     Dest dest = Dest::Text;
     int uc = 1;
     qsizetype start = 0; // offset of the group's '{'
+    bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
 };
 
 struct FontEntry {
@@ -164,6 +165,7 @@ private:
             return false;
         Group g = groups_.empty() ? Group() : groups_.back();
         g.start = pos_;
+        g.fresh = true;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -209,6 +211,9 @@ private:
             return;
         }
         const Dest dest = top().dest;
+        const bool fresh = top().fresh;
+        if (c != '*')
+            top().fresh = false;
         if (!isLetter(c)) {
             ++pos_;
             if (c == '\'') {
@@ -295,7 +300,7 @@ private:
             --skip_;
             return;
         }
-        textWord(word, p, hasParam, starred);
+        textWord(word, p, hasParam, starred, fresh);
     }
 
     void fontWord(QByteArrayView w, int p, bool hasParam, bool starred)
@@ -362,7 +367,7 @@ private:
         colorSet_ = false;
     }
 
-    void textWord(QByteArrayView w, int p, bool hasParam, bool starred)
+    void textWord(QByteArrayView w, int p, bool hasParam, bool starred, bool fresh)
     {
         Group &g = top();
         CharState &c = g.chr;
@@ -371,7 +376,12 @@ private:
         // destinations
         if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; return; }
         if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; return; }
-        if (w == "pict") { flushBytes(); g.dest = Dest::Picture; return; }
+        if (w == "pict") {
+            // a picture is a group of its own; one that starts amid text is damaged
+            flushBytes();
+            g.dest = fresh ? Dest::Picture : Dest::Skip;
+            return;
+        }
         if (w == "shppict" || w == "fldrslt" || w == "field" || w == "object" || w == "result" ||
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt")
         {
@@ -499,12 +509,17 @@ private:
 
     void textByte(unsigned char b)
     {
+        top().fresh = false;
         Dest d = top().dest;
         if (d == Dest::ColorTable) {
             colorText(b);
             return;
         }
         if (d == Dest::FontTable) {
+            if (skip_ > 0) {
+                --skip_; // the fallback of a \u in a font name
+                return;
+            }
             if (b == ';')
                 endFontEntry();
             else if (fontOpen_)

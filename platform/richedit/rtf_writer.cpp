@@ -303,7 +303,6 @@ private:
                 if (c == u'\t') { word("\\tab"); continue; }
                 if (c == 0x2028) { word("\\line"); continue; }
                 if (c == 0x2029) { word("\\par"); continue; }
-                if (c == 0xFFFC) continue; // an object with nothing to write
             }
             const std::uint16_t g = c >= 0x80 ? codepage::gbkForm(c) : 0;
             if (g >= 0x100) {

@@ -26,6 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     richedit::RichDocument again;
     if (!again.loadRtf(once))
         __builtin_trap(); // what the writer writes must read back
+    if (again.textRtf() != once || again.text() != doc.text())
+        __builtin_trap(); // and saving it again must give the same bytes
     doc.select(0, doc.length());
     (void)doc.selRtf();
     (void)doc.find(QStringLiteral("{_"), 0, -1, richedit::FindWholeWord);

@@ -165,6 +165,16 @@ TEST(RtfRead, PictureIsKeptAsOneCharacter)
     EXPECT_TRUE(d.textRtf().contains(pict));
 }
 
+TEST(RtfRead, PictureAmidTextIsDroppedNotDoubled)
+{
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf("{\\rtf1\\ansi x{a\\row b\\pict 0102}y}"));
+    EXPECT_EQ(d.text(), u"xa\nby"_qs);
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(d.textRtf()));
+    EXPECT_EQ(again.textRtf(), d.textRtf());
+}
+
 TEST(RtfRead, LoadSignalsOneChange)
 {
     RichDocument d;

@@ -281,3 +281,30 @@ TEST(BoxOverDocument, KeepsTheDocumentsBaseFontAndText)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BoxTyping, AtALineStartTypingTakesTheFormatBeforeTheCaret)
+{
+    RichTextBox box;
+    RichDocument &d = *box.model();
+    d.setText(u"plain\nBOLD"_qs);
+    d.select(6, 4);
+    d.setSelBold(true);
+    d.setSelColor(CharColor::of(255, 0, 0));
+    d.setSelStart(0);
+    QTest::keyClick(&box, Qt::Key_Down); // to the start of "BOLD" by a real caret move
+    ASSERT_EQ(d.selStart(), 6);
+    EXPECT_EQ(d.selBold(), false);
+    QTest::keyClick(&box, Qt::Key_X);
+    ASSERT_EQ(d.text(), u"plain\nxBOLD"_qs);
+    d.select(6, 1);
+    EXPECT_EQ(d.selBold(), false);
+    EXPECT_EQ(d.selColor(), CharColor::autoColor());
+    d.setSelStart(11);
+    QTest::keyClick(&box, Qt::Key_Y);
+    d.select(11, 1);
+    EXPECT_EQ(d.selBold(), true);
+}
+
+} // namespace

@@ -107,6 +107,7 @@ Stmt &Stmt::operator=(Stmt &&o) noexcept
             sqlite3_finalize(s_);
         c_ = o.c_;
         s_ = o.s_;
+        held_ = std::move(o.held_);
         o.s_ = nullptr;
     }
     return *this;
@@ -130,19 +131,17 @@ void Stmt::bind(int index, const QVariant &v)
         case QMetaType::UChar: rc = sqlite3_bind_int64(s_, index, v.toLongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: rc = sqlite3_bind_double(s_, index, v.toDouble()); break;
-        case QMetaType::QDateTime: {
-            const QByteArray b = storedDateText(v.toDateTime()).toUtf8();
-            rc = sqlite3_bind_text(s_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
-        case QMetaType::QDate: {
-            const QByteArray b = dateText(v.toDate(), QTime(0, 0)).toUtf8();
-            rc = sqlite3_bind_text(s_, index, b.constData(), int(b.size()), SQLITE_TRANSIENT);
-            break;
-        }
+        case QMetaType::QDateTime:
+        case QMetaType::QDate:
         default: {
-            const QString s = v.toString();
-            rc = sqlite3_bind_text16(s_, index, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT);
+            const int id = v.metaType().id();
+            const QString text = id == QMetaType::QDateTime ? storedDateText(v.toDateTime())
+                : id == QMetaType::QDate                   ? dateText(v.toDate(), QTime(0, 0))
+                                                           : v.toString();
+            // The bytes stay with the statement until it is reset.
+            held_.push_back(text.toUtf8());
+            const QByteArray &b = held_.back();
+            rc = sqlite3_bind_text(s_, index, b.constData(), int(b.size()), SQLITE_STATIC);
             break;
         }
         }
@@ -178,6 +177,7 @@ void Stmt::reset()
 {
     sqlite3_reset(s_);
     sqlite3_clear_bindings(s_);
+    held_.clear();
 }
 
 static QString columnText(sqlite3_stmt *s, int col)
@@ -744,6 +744,9 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     }
     sqlite3_extended_result_codes(c->db, 1);
     sqlite3_busy_timeout(c->db, state().busyMs);
+    // Room for a whole table being replaced, so that a long write does not
+    // spill pages to the file before it commits.
+    sqlite3_exec(c->db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(c->db, authorize, c.get());
     c->readOnly = readOnly || sqlite3_db_readonly(c->db, "main") == 1;
     try {

@@ -37,7 +37,7 @@ public:
     ~Stmt();
     Stmt(const Stmt &) = delete;
     Stmt &operator=(const Stmt &) = delete;
-    Stmt(Stmt &&o) noexcept : c_(o.c_), s_(o.s_) { o.s_ = nullptr; }
+    Stmt(Stmt &&o) noexcept : c_(o.c_), s_(o.s_), held_(std::move(o.held_)) { o.s_ = nullptr; }
     Stmt &operator=(Stmt &&o) noexcept;
 
     sqlite3_stmt *get() const { return s_; }
@@ -50,6 +50,7 @@ public:
 private:
     const Connection *c_ = nullptr;
     sqlite3_stmt *s_ = nullptr;
+    std::vector<QByteArray> held_;   // bound texts, kept until the next reset
 };
 
 QString quoteName(const QString &name);

@@ -175,6 +175,7 @@ private:
 
     void closeGroup()
     {
+        star_ = false;
         if (groups_.empty())
             return;
         flushBytes();
@@ -214,6 +215,9 @@ private:
         const bool fresh = top().fresh;
         if (c != '*')
             top().fresh = false;
+        // \* marks only the control word right after it
+        const bool starred = star_;
+        star_ = false;
         if (!isLetter(c)) {
             ++pos_;
             if (c == '\'') {
@@ -275,8 +279,6 @@ private:
         const int p = clampInt(param, -2147483647, 2147483647);
         if (pos_ < in_.size() && in_[pos_] == ' ')
             ++pos_;
-        const bool starred = star_;
-        star_ = false;
 
         if (word == "bin") {
             // binary data: skipped (inside a picture it stays part of the raw group)
@@ -510,6 +512,7 @@ private:
     void textByte(unsigned char b)
     {
         top().fresh = false;
+        star_ = false;
         Dest d = top().dest;
         if (d == Dest::ColorTable) {
             colorText(b);

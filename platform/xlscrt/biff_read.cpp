@@ -345,6 +345,8 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
                 readString8(r, 6, false, &e.name);
             else
                 readString5(r, 6, false, src.codePage, &e.name);
+            if (src.sheets.size() >= 4096)
+                return fail(error, QStringLiteral("too many sheets"));
             src.sheets.push_back(e);
             break;
         }

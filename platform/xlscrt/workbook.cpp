@@ -423,6 +423,10 @@ public:
 
 private:
     static constexpr int kMaxDepth = 200;
+    // Cells a recalculation may visit: a book of a great many sums over
+    // great ranges keeps the results it had instead of running for hours.
+    static constexpr long kBudget = 50'000'000;
+    long visits_ = 0;
 
     Value cellValue(int row, int col, int depth)
     {
@@ -446,6 +450,8 @@ private:
                 sheet_.formulas[i].result = zero;
             return;
         }
+        if (visits_ > kBudget)
+            return; // keeps its last result
         state_[i] = 1;
         const Formula f = sheet_.formulas[i].formula;
         Value out;
@@ -466,6 +472,7 @@ private:
                 const int lastRow = std::min(a.row2, sheet_.lastRow());
                 for (int r = a.row1; r <= lastRow && !error; ++r) {
                     const int lastCol = std::min<int>(a.col2, static_cast<int>(sheet_.rows[size_t(r)].size()) - 1);
+                    visits_ += std::max(0, lastCol - a.col1 + 1);
                     for (int c = a.col1; c <= lastCol; ++c) {
                         const Value v = cellValue(r, c, depth);
                         if (v.type == CellType::Number)

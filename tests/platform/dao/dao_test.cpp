@@ -475,3 +475,33 @@ TEST_F(DaoTest, StructureChangeInsideARolledBackTransactionIsUndone)
     EXPECT_GE(def.fieldIndex(QStringLiteral("Qty")), 0);
     EXPECT_EQ(def.fieldIndex(QStringLiteral("Extra")), -1);
 }
+
+TEST_F(DaoTest, DeleteAndAddThroughAStatementSet)
+{
+    FieldDef note = field(QStringLiteral("Note"), FieldType::Text, 10);
+    note.defaultValue = QStringLiteral("无");
+    db.appendField(QStringLiteral("Items"), note);
+    auto rs = db.openRecordset(QStringLiteral("SELECT Code, Qty FROM Items WHERE Qty >= ? ORDER BY Qty DESC"),
+                               dbOpenDynaset, 0, {4});
+    ASSERT_TRUE(rs.updatable());
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Code"))), QStringLiteral("a2"));
+    rs.deleteRecord();
+    EXPECT_EQ(errorOf([&] { rs.value(0); }), ErrNoCurrentRecord);
+    rs.moveNext();
+    EXPECT_EQ(valueText(rs.value(QStringLiteral("Code"))), QStringLiteral("a10"));
+    EXPECT_EQ(rs.recordCount(), 1);
+    rs.addNew();
+    rs.setValue(QStringLiteral("Code"), QStringLiteral("new"));
+    rs.setValue(QStringLiteral("Qty"), 9);
+    rs.update();
+    EXPECT_EQ(rs.recordCount(), 2);
+    // Fields outside the statement take their defaults.
+    EXPECT_EQ(column(QStringLiteral("SELECT Note FROM Items WHERE Code = 'new'"), QStringLiteral("Note")),
+              QStringList({QStringLiteral("无")}));
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Code")),
+              QStringList({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("a10"), QStringLiteral("new")}));
+    // A statement over more than one table's records can be read, not written.
+    auto grouped = db.openRecordset(QStringLiteral("SELECT Qty, COUNT(*) AS N FROM Items GROUP BY Qty"), dbOpenDynaset);
+    EXPECT_FALSE(grouped.updatable());
+    EXPECT_EQ(grouped.recordCount(), 5);
+}

@@ -110,6 +110,15 @@ QString normalizeBreaks(const QString &text)
     return t;
 }
 
+// Text as the document holds it: paragraph ends as "\n", no other control
+// characters but the tab (a file could not carry them back).
+QString cleanText(const QString &text)
+{
+    QString t = normalizeBreaks(text);
+    t.removeIf([](QChar c) { return (c.unicode() < 0x20 && c != u'\t' && c != u'\n') || c.unicode() == 0x7F; });
+    return t;
+}
+
 } // namespace
 
 RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDocument(this)), cursor_(doc_)
@@ -230,7 +239,7 @@ void RichDocument::setText(const QString &text)
     {
         QTextCursor c(doc_);
         c.setBlockCharFormat(fmt);
-        const QStringList paras = normalizeBreaks(text).split(u'\n');
+        const QStringList paras = cleanText(text).split(u'\n');
         for (qsizetype i = 0; i < paras.size(); ++i) {
             if (i > 0)
                 c.insertBlock(QTextBlockFormat(), fmt);
@@ -328,7 +337,7 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
     QTextCharFormat fmt = format;
     fmt.clearProperty(prop::Protected);
     fmt.clearProperty(prop::RawPicture);
-    const QStringList paras = normalizeBreaks(text).split(u'\n');
+    const QStringList paras = cleanText(text).split(u'\n');
     cursor_.beginEditBlock();
     cursor_.removeSelectedText();
     for (qsizetype i = 0; i < paras.size(); ++i) {
@@ -338,6 +347,7 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
             cursor_.insertText(paras[i], fmt);
     }
     cursor_.endEditBlock();
+    textValid_ = false; // also inside a caller's edit block
     return true;
 }
 
@@ -371,6 +381,7 @@ bool RichDocument::setSelRtf(const QByteArray &rtf)
     cursor_.removeSelectedText();
     insertRtfContent(cursor_, content, false);
     cursor_.endEditBlock();
+    textValid_ = false;
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();
@@ -779,6 +790,7 @@ bool RichDocument::undo()
     if (!doc_->isUndoAvailable())
         return false;
     doc_->undo(&cursor_);
+    textValid_ = false;
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();
@@ -790,6 +802,7 @@ bool RichDocument::redo()
     if (!doc_->isRedoAvailable())
         return false;
     doc_->redo(&cursor_);
+    textValid_ = false;
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();

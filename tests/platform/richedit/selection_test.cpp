@@ -170,3 +170,32 @@ TEST(SelectionSettings, RightMarginAndBaseFont)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SelectionText, ReadsBackInsideAnEditBlock)
+{
+    RichDocument d;
+    d.setText(u"ab"_qs);
+    d.beginEditBlock();
+    d.setSelStart(1);
+    ASSERT_TRUE(d.setSelText(u"XY"_qs));
+    d.select(1, 2);
+    EXPECT_EQ(d.selText(), u"XY"_qs);
+    EXPECT_EQ(d.find(u"Yb"_qs, 0, -1, richedit::FindNoHighlight), 2);
+    d.endEditBlock();
+    EXPECT_TRUE(d.undo());
+    EXPECT_EQ(d.text(), u"ab"_qs);
+}
+
+TEST(SelectionText, ControlCharactersAreNoTextSoSavingIsAFixedPoint)
+{
+    RichDocument d;
+    d.setSelText(u"a\u0001b\tc\r\nd\u2029e"_qs);
+    EXPECT_EQ(d.text(), u"ab\tc\nd\ne"_qs);
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(d.textRtf()));
+    EXPECT_EQ(again.textRtf(), d.textRtf());
+}
+
+} // namespace

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 
 namespace richedit {
 
@@ -237,6 +238,21 @@ void RichTextBox::dropEvent(QDropEvent *e)
         return;
     }
     QTextEdit::dropEvent(e);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent *e)
+{
+    // A press inside the selection may start dragging it away; a selection
+    // that holds protected text cannot move, so the press is a plain click.
+    if (e->button() == Qt::LeftButton) {
+        syncFromView();
+        const int at = cursorForPosition(e->position().toPoint()).position();
+        const int s = model_->selStart();
+        const int n = model_->selLength();
+        if (n > 0 && at >= s && at <= s + n && !model_->canEdit(s, n))
+            model_->setSelStart(at);
+    }
+    QTextEdit::mousePressEvent(e);
 }
 
 void RichTextBox::contextMenuEvent(QContextMenuEvent *e)

@@ -163,6 +163,28 @@ TEST(BoxDrop, DropFollowsTheRule)
     EXPECT_EQ(d.text(), u"aDb"_qs + original.mid(2));
 }
 
+TEST_F(Box, ProtectedSelectionCannotBeDraggedAway)
+{
+    box.show();
+    auto pointAt = [&](int pos) {
+        QTextCursor c(box.document());
+        c.setPosition(pos);
+        return box.cursorRect(c).center();
+    };
+    // plain text stays selected under a press (it may be dragged)
+    box.model()->select(0, 2);
+    QTest::mousePress(box.viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(1));
+    EXPECT_EQ(box.model()->selLength(), 2);
+    QTest::mouseRelease(box.viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(1));
+    // a selection holding a marker turns into a caret: no drag can start
+    box.model()->select(0, 9);
+    QTest::mousePress(box.viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(5));
+    EXPECT_EQ(box.model()->selLength(), 0);
+    EXPECT_EQ(box.model()->selStart(), 5);
+    QTest::mouseRelease(box.viewport(), Qt::LeftButton, Qt::NoModifier, pointAt(5));
+    EXPECT_EQ(text(), original);
+}
+
 TEST_F(Box, UndoKeyTakesBackTyping)
 {
     caret(0);

@@ -35,6 +35,11 @@ struct Session {
     QString path;
     bool readOnly = false;
     int sheet = 0;
+    // Writers repeat the same attribute calls cell after cell: each distinct
+    // pending set gets a number, and (set, format before) -> format after is
+    // remembered. Emptied when the default font changes.
+    QHash<QByteArray, uint32_t> pendingIds;
+    QHash<quint64, uint16_t> memo;
 };
 
 struct State {
@@ -44,9 +49,7 @@ struct State {
     QString lastError;
     QString pendingRef;
     Pending pending;
-    // Cell format before -> after applying the pending set; emptied whenever
-    // the set changes.
-    std::map<uint16_t, uint16_t> applied;
+    uint32_t pendingId = 0;
 };
 
 State &state()
@@ -73,7 +76,42 @@ void resetPending()
     State &s = state();
     s.pendingRef.clear();
     s.pending = Pending();
-    s.applied.clear();
+}
+
+QByteArray pendingKey(const Pending &p)
+{
+    QByteArray k;
+    k.reserve(64);
+    auto text = [&](char tag, const std::optional<QString> &v) {
+        if (v) {
+            k.append(tag);
+            k.append(reinterpret_cast<const char *>(v->constData()), v->size() * 2);
+            k.append('\0');
+            k.append('\0');
+        }
+    };
+    auto num = [&](char tag, bool has, int v) {
+        if (has) {
+            k.append(tag);
+            k.append(reinterpret_cast<const char *>(&v), sizeof v);
+        }
+    };
+    auto border = [&](char tag, const std::optional<Border> &b) { num(tag, b.has_value(), b ? b->style << 8 | b->colour : 0); };
+    text('F', p.numberFormat);
+    text('N', p.fontName);
+    num('h', p.fontHeight.has_value(), p.fontHeight.value_or(0));
+    num('c', p.fontColour.has_value(), p.fontColour.value_or(0));
+    num('s', p.fontStyle.has_value(), p.fontStyle.value_or(0));
+    num('u', p.underline.has_value(), p.underline.value_or(0));
+    border('t', p.top);
+    border('b', p.bottom);
+    border('l', p.left);
+    border('r', p.right);
+    num('H', p.horizontal.has_value(), int(p.horizontal.value_or(HAlign::General)));
+    num('V', p.vertical.has_value(), int(p.vertical.value_or(VAlign::Bottom)));
+    num('w', p.wrap.has_value(), p.wrap.value_or(false));
+    num('k', p.shrink.has_value(), p.shrink.value_or(false));
+    return k;
 }
 
 // The current sheet for reading (any book) or writing (a book opened for changing).
@@ -157,9 +195,10 @@ int applyPending(const QString &ref)
     Workbook &book = *ss->book;
     const Pending &p = st.pending;
     auto transform = [&](uint16_t before) -> uint16_t {
-        auto it = st.applied.find(before);
-        if (it != st.applied.end())
-            return it->second;
+        const quint64 memoKey = (quint64(st.pendingId) << 16) | before;
+        auto it = ss->memo.constFind(memoKey);
+        if (it != ss->memo.constEnd())
+            return it.value();
         Format f = book.formats()[before];
         if (p.fontName || p.fontHeight || p.fontColour || p.fontStyle || p.underline) {
             Font font = book.fonts()[f.font];
@@ -196,7 +235,7 @@ int applyPending(const QString &ref)
         if (p.shrink)
             f.shrink = *p.shrink;
         const uint16_t after = book.internFormat(f);
-        st.applied[before] = after;
+        ss->memo.insert(memoKey, after);
         return after;
     };
     for (int r = range.first.row; r <= range.last.row; ++r)
@@ -213,7 +252,8 @@ template <typename F>
 int attribute(const QString &ref, F set)
 {
     State &st = state();
-    if (!targetSheet(true))
+    Session *ss = nullptr;
+    if (!targetSheet(true, &ss))
         return 0;
     CellRange range;
     if (!reference(ref, &range))
@@ -223,7 +263,11 @@ int attribute(const QString &ref, F set)
         st.pendingRef = ref;
     }
     set(st.pending);
-    st.applied.clear();
+    const QByteArray key = pendingKey(st.pending);
+    auto it = ss->pendingIds.constFind(key);
+    if (it == ss->pendingIds.constEnd())
+        it = ss->pendingIds.insert(key, static_cast<uint32_t>(ss->pendingIds.size()));
+    st.pendingId = it.value();
     return applyPending(ref);
 }
 
@@ -478,7 +522,7 @@ int XlsPutDefFontName(const QString &name)
     f.name = name;
     f.charset = charsetFor(name);
     ss->book->setDefaultFont(f);
-    state().applied.clear();
+    ss->memo.clear();
     return 1;
 }
 
@@ -492,7 +536,7 @@ int XlsPutDefFontPoint(double points)
     Font f = ss->book->fonts()[0];
     f.height = static_cast<uint16_t>(std::lround(points * 20));
     ss->book->setDefaultFont(f);
-    state().applied.clear();
+    ss->memo.clear();
     return 1;
 }
 

@@ -296,6 +296,11 @@ TEST_F(XlsBook, AttributeCallsAccumulatePerReference)
     XlsPutStr("x", "B2");
     XlsPutDouble(2, "A1");
     XlsPutFit(-1, "A1:B2");       // same reference as before: format and shrink
+    // The same attribute after the default font changed starts from the new default.
+    XlsPutDefFontName("Arial");
+    XlsPutFontPoint(18, "C1");
+    XlsPutDefFontName("宋体");
+    XlsPutFontPoint(18, "C2");
     ASSERT_EQ(1, XlsCloseBook(-1));
     const QJsonObject d = dump(path);
     const QJsonObject b2 = cell(d, 0, "B2"), a1 = cell(d, 0, "A1");
@@ -308,6 +313,9 @@ TEST_F(XlsBook, AttributeCallsAccumulatePerReference)
     EXPECT_EQ(0, a1.value("h").toInt());
     EXPECT_EQ("0.00", a1.value("fmt").toString());
     EXPECT_EQ(1, a1.value("shrink").toInt());
+    EXPECT_EQ("Arial", cell(d, 0, "C1").value("font").toString());
+    EXPECT_EQ("宋体", cell(d, 0, "C2").value("font").toString());
+    EXPECT_EQ(18, cell(d, 0, "C2").value("size").toDouble());
 }
 
 TEST_F(XlsBook, RefusedArgumentsFailAndLeaveTheCellAlone)

@@ -163,6 +163,8 @@ private:
         skip_ = 0;
         if (int(groups_.size()) >= kMaxGroupDepth)
             return false;
+        if (!groups_.empty())
+            groups_.back().fresh = false; // a group inside is content too
         Group g = groups_.empty() ? Group() : groups_.back();
         g.start = pos_;
         g.fresh = true;

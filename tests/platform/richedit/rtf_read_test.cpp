@@ -173,6 +173,8 @@ TEST(RtfRead, PictureAmidTextIsDroppedNotDoubled)
     RichDocument again;
     ASSERT_TRUE(again.loadRtf(d.textRtf()));
     EXPECT_EQ(again.textRtf(), d.textRtf());
+    ASSERT_TRUE(d.loadRtf("{\\rtf1\\ansi x{{a}\\pict 0102}y}"));
+    EXPECT_EQ(d.text(), u"xay"_qs);
 }
 
 TEST(RtfRead, LoadSignalsOneChange)

@@ -366,6 +366,17 @@ TEST_F(WindowTest, PasteMarksChangeAndSkipsLockedCells)
     EXPECT_EQ(cell(9, 2), QStringLiteral("数量"));
     EXPECT_EQ(cell(2, 2), QStringLiteral("文本")); // locked: kept
     EXPECT_EQ(cell(13, 2), QStringLiteral("MC"));  // hidden: kept
+
+    // Cut of a whole row clears only its editable cells and marks the change.
+    window->ChangeFlag = false;
+    clickRowHeader(4);
+    window->mnuEditSub[3]->trigger();
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(cell(1, 4), QString());
+    EXPECT_EQ(cell(9, 4), QString());
+    EXPECT_EQ(cell(2, 4), QStringLiteral("小数"));
+    EXPECT_EQ(cell(13, 4), QStringLiteral("DJ"));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("单价\t小数")));
 }
 
 TEST_F(WindowTest, InsertionGuardAndDeleteProtection)

@@ -250,8 +250,6 @@ Sheet *Workbook::sheet(int index)
         else
             slot.failed = true;
     }
-    if (slot.sheet)
-        slot.sheet->name = slot.name;
     return slot.sheet.get();
 }
 

@@ -707,3 +707,54 @@ TEST(XlsCorpus, WriteSeeds)
     ASSERT_TRUE(book);
     ASSERT_TRUE(testenv::writeFile(out + "/written.stream", book->toStream()));
 }
+
+// BIFF8 cell records the writer itself does not use: LABEL with 16-bit
+// characters, MULBLANK, a sum written as an attribute token, a formula of a
+// kind the library does not compute (kept as its value), boolean results.
+TEST(XlsReader, Biff8CellRecords)
+{
+    QByteArray g = record(0x0809, le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    const qsizetype sheetAt = g.size() + 4;
+    g += record(0x85, le32(0) + u8(0) + u8(0) + u8(2) + u8(1) + le16(0x8868) + le16(0x4E00)); // "表一"
+    g += record(0x0A, QByteArray());
+    QByteArray s = record(0x0809, le16(0x0600) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    s += record(0x204, cellHead(0, 0, 0) + le16(2) + u8(1) + le16(0x4E2D) + le16(0x6587)); // "中文"
+    s += record(0xBE, cellHead(1, 0, 0) + le16(0) + le16(0) + le16(0) + le16(3));         // A2:D2 blank
+    s += record(0x203, cellHead(2, 0, 0) + f64(4));
+    s += record(0x203, cellHead(3, 0, 0) + f64(6));
+    // A5 =SUM(A3:A4) as area + attribute-sum tokens, old result 1
+    s += record(0x06, cellHead(4, 0, 0) + f64(1) + le16(0) + le32(0) + le16(13) + u8(0x25) + le16(2) + le16(3)
+                          + le16(0xC000) + le16(0xC000) + u8(0x19) + u8(0x10) + le16(0));
+    // A6 =A3+A4 (not computed here): kept as its value 10
+    s += record(0x06, cellHead(5, 0, 0) + f64(10) + le16(0) + le32(0) + le16(11) + u8(0x44) + le16(2) + le16(0xC000)
+                          + u8(0x44) + le16(3) + le16(0xC000) + u8(0x03));
+    // A7 a boolean result
+    s += record(0x06, cellHead(6, 0, 0) + u8(1) + u8(0) + u8(1) + u8(0) + le16(0) + le16(0xFFFF) + le16(0) + le32(0)
+                          + le16(1) + u8(0x1D));
+    s += record(0x0A, QByteArray());
+    QByteArray stream = g + s;
+    stream.replace(sheetAt, 4, le32(uint32_t(g.size())));
+
+    QString error;
+    auto book = xls::Workbook::fromStream(stream, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    EXPECT_EQ("表一", book->sheetName(0));
+    xls::Sheet *sh = book->sheet(0);
+    ASSERT_TRUE(sh);
+    EXPECT_EQ("中文", book->value(*sh, 0, 0).text);
+    ASSERT_TRUE(sh->cell(1, 3));
+    EXPECT_EQ(xls::CellType::Empty, sh->cell(1, 3)->type);
+    EXPECT_EQ(1, book->value(*sh, 4, 0).number); // read as stored, not recomputed
+    EXPECT_EQ(xls::CellType::Formula, sh->cell(4, 0)->type);
+    EXPECT_EQ(xls::CellType::Number, sh->cell(5, 0)->type);
+    EXPECT_EQ(10, book->value(*sh, 5, 0).number);
+    EXPECT_EQ(xls::CellType::Bool, book->value(*sh, 6, 0).type);
+
+    // Written again: the sum is computed, the other formula stays a value.
+    auto again = xls::Workbook::fromStream(book->toStream(), &error);
+    ASSERT_TRUE(again);
+    xls::Sheet *s2 = again->sheet(0);
+    EXPECT_EQ(10, again->value(*s2, 4, 0).number);
+    EXPECT_EQ("=SUM(A3:A4)", xls::formulaText(s2->formulas.at(s2->cell(4, 0)->index).formula));
+    EXPECT_EQ(10, again->value(*s2, 5, 0).number);
+}

@@ -1,2 +1,3 @@
 nusk_add_test(lirvane_data_test SOURCES data_test.cpp LIBS lirvane_data)
 nusk_add_test(project_samples_test SOURCES project_samples_test.cpp LIBS lirvane_data nusk_project_maker)
+add_dependencies(project_samples_test nusk_make_project)

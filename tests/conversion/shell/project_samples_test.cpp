@@ -104,6 +104,27 @@ TEST_F(SampleTest, GeneratedProjectsOfBothCharts)
     EXPECT_FALSE(QFile::exists(dir + QStringLiteral("B.mdb")));
 }
 
+TEST_F(SampleTest, GeneratorProgram)
+{
+    const QString program = testenv::binaryDir() + QStringLiteral("/bin/nusk_make_project");
+    auto run = [&](const QStringList &args) {
+        QProcess p;
+        p.start(program, args);
+        EXPECT_TRUE(p.waitForFinished(30000));
+        return p.exitCode();
+    };
+    EXPECT_EQ(run({dir}), 0);   // a folder: every description beside the program
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("general.mdb")), 0);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("second.mdb")), 1);
+    const QString out = dir + QStringLiteral("one.mdb");
+    EXPECT_EQ(run({description("second.txt"), out}), 0);
+    EXPECT_EQ(run({description("general.txt"), out}), 1);   // kept unless told
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("one.mdb")), 1);
+    EXPECT_EQ(run({description("general.txt"), out, QStringLiteral("--force")}), 0);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("one.mdb")), 0);
+    EXPECT_EQ(run({}), 2);
+}
+
 TEST_F(SampleTest, WorkedExampleOfTheDocsMadeWithTheShellAlone)
 {
     QFile page(testenv::sourceDir() + QStringLiteral("/docs/project-database.md"));

@@ -722,6 +722,19 @@ bool RichDocument::print(QPagedPaintDevice *device) const
     return true;
 }
 
+bool RichDocument::selPrint(QPagedPaintDevice *device) const
+{
+    if (selLength() == 0)
+        return print(device);
+    if (!device)
+        return false;
+    RichDocument part;
+    part.document()->setDefaultFont(doc_->defaultFont());
+    if (!part.loadRtf(selRtf()))
+        return false;
+    return part.print(device);
+}
+
 // ---- clipboard ----------------------------------------------------------------
 
 QMimeData *RichDocument::mimeDataForSelection() const

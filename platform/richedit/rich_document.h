@@ -144,6 +144,8 @@ public:
 
     // Prints the whole document.
     bool print(QPagedPaintDevice *device) const;
+    // Prints the selection, or the whole document when nothing is selected.
+    bool selPrint(QPagedPaintDevice *device) const;
 
     // Clipboard: rich text (text/rtf and application/rtf) and plain text.
     QMimeData *mimeDataForSelection() const;

@@ -93,4 +93,18 @@ TEST(Print, WholeDocumentToPdfKeepsTheSelection)
     EXPECT_EQ(d.selLength(), 2);
 }
 
+TEST(Print, SelectionAlone)
+{
+    const QString dir = testenv::freshDir(u"print-selection"_qs);
+    RichDocument d;
+    d.setText(u"资产评估报告\n第二段"_qs);
+    d.select(0, 6);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir + u"/part.pdf"_qs);
+    ASSERT_TRUE(d.selPrint(&printer));
+    EXPECT_GT(QFileInfo(dir + u"/part.pdf"_qs).size(), 0);
+    EXPECT_FALSE(d.print(nullptr));
+}
+
 } // namespace

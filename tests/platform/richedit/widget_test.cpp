@@ -330,3 +330,24 @@ TEST(BoxTyping, AtALineStartTypingTakesTheFormatBeforeTheCaret)
 }
 
 } // namespace
+
+namespace {
+
+TEST(BoxTyping, MovingTheCaretChangesNothing)
+{
+    RichTextBox box;
+    RichDocument &d = *box.model();
+    d.setText(u"a\n\nb"_qs);
+    d.select(0, 1);
+    d.setSelBold(true);
+    d.setSelStart(0);
+    const int steps = d.document()->availableUndoSteps();
+    int changes = 0;
+    QObject::connect(&d, &RichDocument::changed, [&] { ++changes; });
+    for (Qt::Key k : {Qt::Key_Right, Qt::Key_Right, Qt::Key_Right, Qt::Key_Down, Qt::Key_Up, Qt::Key_Home, Qt::Key_End})
+        QTest::keyClick(&box, k);
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(d.document()->availableUndoSteps(), steps);
+}
+
+} // namespace

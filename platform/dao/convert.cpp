@@ -320,34 +320,42 @@ QString dateText(const QDate &d, const QTime &t)
     return QString::fromLatin1(buf, qMax(0, qMin(n, int(sizeof buf) - 1)));
 }
 
+// Text of a whole number, made in one piece.
+static QString integerText(qint64 v)
+{
+    char buf[24];
+    const auto r = std::to_chars(buf, buf + sizeof buf, v);
+    return QString::fromLatin1(buf, int(r.ptr - buf));
+}
+
 static QString doubleText(double v)
 {
     if (v == 0)
         return QStringLiteral("0");
     if (std::fabs(v) < 1e15 && v == std::trunc(v))
-        return QString::number(qint64(v));
+        return integerText(qint64(v));
     // 15 significant digits, no trailing zeros; an exponent as "E+20".
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);
     if (r.ec != std::errc())
         return QString::number(v, 'g', 15);
-    QString out;
-    out.reserve(int(r.ptr - buf) + 2);
+    char out[48];
+    int n = 0;
     for (const char *p = buf; p < r.ptr; ++p) {
         if (*p == 'e') {
-            out += u'E';
+            out[n++] = 'E';
             ++p;
-            out += QLatin1Char(*p);   // the sign
+            out[n++] = *p;   // the sign
             ++p;
             while (p + 1 < r.ptr && *p == '0')
                 ++p;
             for (; p < r.ptr; ++p)
-                out += QLatin1Char(*p);
+                out[n++] = *p;
             break;
         }
-        out += QLatin1Char(*p);
+        out[n++] = *p;
     }
-    return out;
+    return QString::fromLatin1(out, n);
 }
 
 QString valueText(const QVariant &value, bool withTime)
@@ -364,6 +372,10 @@ QString valueText(const QVariant &value, bool withTime)
         const QDateTime dt = value.toDateTime();
         return dateText(dt.date(), withTime ? dt.time() : QTime(0, 0));
     }
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::UInt: return integerText(value.toLongLong());
     default: return value.toString();
     }
 }

@@ -23,6 +23,7 @@
 #include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
+#include <QTableView>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
@@ -549,6 +550,12 @@ void frmMain::OpenTableNode(QTreeWidgetItem *node)
 
 bool frmMain::SaveCurrentTable()
 {
+    // A cell still being typed into counts: its editor hands the entry to
+    // the grid when the focus goes back to the grid.
+    if (vaSpread1->isEditing()) {
+        vaSpread1->view()->setFocus();
+        QApplication::processEvents();
+    }
     if (!ChangeFlag)
         return true;
     if (!tableLoaded_) {

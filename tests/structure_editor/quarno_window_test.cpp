@@ -553,5 +553,81 @@ TEST_F(WindowTest, AboutWindowAndLayout)
     EXPECT_EQ(window->TreeView1->height(), window->vaSpread1->height());
 }
 
+TEST_F(WindowTest, SaveTakesTheEntryStillBeingTyped)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(1, 2);
+    key(Qt::Key_F2);
+    key(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Name2"));
+    ASSERT_TRUE(window->vaSpread1->isEditing());
+    window->ToolButton(QStringLiteral("Save"))->trigger();
+    EXPECT_FALSE(window->vaSpread1->isEditing());
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(columnRows(dbPath, kCode)[1][2], QStringLiteral("Name2"));
+    EXPECT_EQ(columnRows(dbPath, kCode)[1][19], QStringLiteral("Name2"));
+}
+
+TEST_F(WindowTest, TypeRulesAndInsertedRowBookkeeping)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(1, 5);
+    window->mnuEditSub[0]->trigger();
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(window->InsertedRows, (std::vector<int>{6, 3}));
+    EXPECT_EQ(cell(1, 4), QStringLiteral("数量"));
+    clickRowHeader(4);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(window->InsertedRows, (std::vector<int>{5, 3}));
+    EXPECT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("SL")});
+
+    struct Case {
+        const char *type;
+        const char *width, *decimals, *total, *position;
+        bool decimalsLocked;
+    };
+    // Columns 3, 4, 6, 8 and the hidden copies 14, 15, 16.
+    for (const Case &c : {Case{"小数", "12", "2", "合计", "居右", false}, Case{"文本", "40", "", "不合计", "居左", true},
+                          Case{"整数", "12", "", "合计", "居右", true}, Case{"日期", "8", "", "不合计", "居中", true}}) {
+        const QString type = QString::fromUtf8(c.type);
+        choose(2, 3, type);
+        EXPECT_EQ(cell(3, 3), QString::fromUtf8(c.width)) << c.type;
+        EXPECT_EQ(cell(4, 3), QString::fromUtf8(c.decimals)) << c.type;
+        EXPECT_EQ(window->vaSpread1->isLocked(4, 3), c.decimalsLocked) << c.type;
+        EXPECT_EQ(cell(6, 3), QString::fromUtf8(c.total)) << c.type;
+        EXPECT_EQ(cell(8, 3), QString::fromUtf8(c.position)) << c.type;
+        EXPECT_EQ(cell(14, 3), type) << c.type;
+        EXPECT_EQ(cell(15, 3), QString::fromUtf8(c.width)) << c.type;
+        EXPECT_EQ(cell(16, 3), QStringLiteral("2")) << c.type; // only the decimal rule writes it
+    }
+    typeInto(3, 3, QStringLiteral("20"));
+    EXPECT_EQ(cell(15, 3), QStringLiteral("20"));
+    typeInto(7, 3, QStringLiteral("300"));
+    EXPECT_EQ(cell(21, 3), QStringLiteral("300"));
+    // Clearing a caption leaves the print caption as it was.
+    typeInto(1, 3, QStringLiteral("甲"));
+    clickCell(1, 3);
+    key(Qt::Key_Delete);
+    EXPECT_EQ(cell(1, 3), QString());
+    EXPECT_EQ(cell(9, 3), QStringLiteral("甲"));
+    // The save refuses the empty caption of the new row, then its empty type.
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("该单元格数据不能为空！")});
+    EXPECT_EQ(window->vaSpread1->activeRow(), 3);
+    typeInto(1, 3, QStringLiteral("甲"));
+    typeInto(1, 5, QStringLiteral("乙"));
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{QStringLiteral("该行数据不能为空！")});
+    EXPECT_EQ(window->vaSpread1->activeCol(), 2);
+    EXPECT_EQ(window->vaSpread1->activeRow(), 5);
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(fieldNames(dbPath, kCode).size(), 6);
+}
+
 } // namespace
 } // namespace quarno::test

@@ -136,8 +136,12 @@ public:
             } else if (c == '\r' || c == '\n') {
                 // line breaks of the file are no text
             } else if (c == '\t') {
-                if (!groups_.empty() && groups_.back().dest == Dest::Text)
-                    textChar(u'\t');
+                if (!groups_.empty()) {
+                    top().fresh = false;
+                    star_ = false;
+                    if (top().dest == Dest::Text)
+                        textChar(u'\t');
+                }
             } else if (!groups_.empty()) {
                 textByte(static_cast<unsigned char>(c));
             }

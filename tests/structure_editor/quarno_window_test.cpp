@@ -20,6 +20,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -627,6 +628,78 @@ TEST_F(WindowTest, TypeRulesAndInsertedRowBookkeeping)
     EXPECT_EQ(window->vaSpread1->activeRow(), 5);
     EXPECT_TRUE(window->ChangeFlag);
     EXPECT_EQ(fieldNames(dbPath, kCode).size(), 6);
+}
+
+TEST_F(WindowTest, LocksFollowTableKindAndUserColumns)
+{
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(dbPath);
+        // Special table: user-added rows 7 (no decimals) and 8 (decimals 2).
+        sample::AddColumnRow(db, sample::ColumnRow(QStringLiteral("Table05"), 7, QStringLiteral("甲"),
+                                                   QStringLiteral("8"), QStringLiteral("NewField7"), 10, 0,
+                                                   QStringLiteral("0"), QStringLiteral("-1")));
+        sample::AddColumnRow(db, sample::ColumnRow(QStringLiteral("Table05"), 8, QStringLiteral("乙"),
+                                                   QStringLiteral("5"), QStringLiteral("NewField8"), 12, 2,
+                                                   QStringLiteral("0"), QStringLiteral("-1")));
+        // A summary table's rows stay locked whatever they hold.
+        sample::AddColumnRow(db, sample::ColumnRow(QStringLiteral("Table03"), 1, QStringLiteral("项目"),
+                                                   QStringLiteral("8"), QStringLiteral("XM"), 10, 0,
+                                                   QStringLiteral("0"), QStringLiteral("-1")));
+        sample::AddColumnRow(db, sample::ColumnRow(QStringLiteral("Table03"), 2, QStringLiteral("金额"),
+                                                   QStringLiteral("5"), QStringLiteral("JE"), 10, 2,
+                                                   QStringLiteral("1")));
+        db.close();
+    }
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table05"));
+    spread::Grid *g = window->vaSpread1;
+    // First trial row 5: captions of rows 1..2 only.
+    for (int r = 1; r <= 6; ++r)
+        EXPECT_EQ(g->isLocked(1, r), r >= 3) << r;
+    EXPECT_FALSE(g->isLocked(2, 7));
+    EXPECT_FALSE(g->isLocked(3, 7));
+    EXPECT_TRUE(g->isLocked(4, 7));
+    EXPECT_FALSE(g->isLocked(4, 8));
+    EXPECT_FALSE(g->isLocked(5, 7));
+    EXPECT_TRUE(g->isLocked(1, 7));
+
+    clickNode(QStringLiteral("Table06"));
+    for (int c : {2, 3, 4})
+        EXPECT_TRUE(g->isLocked(c, 3)) << c;
+    for (int c : {5, 6, 7, 8})
+        EXPECT_FALSE(g->isLocked(c, 3)) << c;
+
+    clickNode(QStringLiteral("Table03"));
+    for (int r = 1; r <= 2; ++r)
+        for (int c = 1; c <= 21; ++c)
+            EXPECT_TRUE(g->isLocked(c, r)) << c << "," << r;
+    EXPECT_EQ(cell(1, 1), QStringLiteral("项目"));
+}
+
+TEST_F(WindowTest, NormalSizeIsAtLeastTheMinimumAndSplitterDrags)
+{
+    window->showNormal();
+    QApplication::processEvents();
+    window->resize(400, 267);
+    QApplication::processEvents();
+    EXPECT_GE(window->width(), 480);
+    EXPECT_GE(window->height(), 360);
+
+    window->resize(900, 600);
+    QApplication::processEvents();
+    SplitterHandle *h = window->imgSplitter;
+    const QPoint mid(h->width() / 2, h->height() / 2);
+    QTest::mousePress(h, Qt::LeftButton, {}, mid);
+    EXPECT_TRUE(window->SplitterMoving);
+    EXPECT_TRUE(window->picSplitter->isVisible());
+    QMouseEvent move(QEvent::MouseMove, QPointF(-h->x() + 5, mid.y()), h->mapToGlobal(QPointF(-h->x() + 5, mid.y())),
+                     Qt::LeftButton, Qt::LeftButton, {});
+    QApplication::sendEvent(h, &move);
+    EXPECT_EQ(window->picSplitter->x(), 500 / 15); // not beyond 500 twips
+    QTest::mouseRelease(h, Qt::LeftButton, {}, mid);
+    EXPECT_FALSE(window->SplitterMoving);
+    EXPECT_FALSE(window->picSplitter->isVisible());
+    EXPECT_EQ(h->x(), 2000 / 15); // laid out at no less than 2000 twips
 }
 
 } // namespace

@@ -347,6 +347,12 @@ TEST_F(WindowTest, TableWithMoreThanFiftyColumnsKeepsEveryColumn)
     EXPECT_EQ(cols[1][2], QStringLiteral("名称二"));
     EXPECT_EQ(cols[55][9], QStringLiteral("C56"));
     EXPECT_EQ(cols[55][2], QString());
+
+    // Inserting into a full grid makes room instead of pushing a column out.
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(window->vaSpread1->maxRows(), 57);
+    EXPECT_EQ(cell(13, 57), QStringLiteral("C56"));
 }
 
 TEST_F(WindowTest, PasteMarksChangeAndSkipsLockedCells)

@@ -56,12 +56,12 @@ QVariant cellValue(const QString &c)
     return c;
 }
 
-dao::FieldDef parseField(const QString &spec, int line)
+dao::FieldDef parseField(const QString &definition, int line)
 {
     static const QRegularExpression re(QStringLiteral("^(\\S+?)\\s*:\\s*(\\w+)(?:\\((\\d+)\\))?(.*)$"));
-    const auto m = re.match(spec);
+    const auto m = re.match(definition);
     if (!m.hasMatch())
-        throw ParseError{line, QStringLiteral("field \"%1\": want Name:Type").arg(spec)};
+        throw ParseError{line, QStringLiteral("field \"%1\": want Name:Type").arg(definition)};
     dao::FieldDef f;
     f.name = m.captured(1);
     const QString type = m.captured(2).toLower();

@@ -5,6 +5,8 @@
 #include "structure_editor/basMain.h"
 #include "tests/support/test_env.h"
 
+#include <QTreeWidget>
+
 namespace quarno::test {
 namespace {
 
@@ -117,6 +119,62 @@ TEST_F(SyncTest, AwkwardCodesAndNamesAreQuoted)
     EXPECT_EQ(columnRows(path, code).size(), 1);
     EXPECT_EQ(readRows(path, QStringLiteral("TableInf")).size(), 5);
     CurrentTableCode.clear();
+}
+
+// The tree fill over TableInf rows (code, number, parent); a Null stays Null.
+TEST(QuarnoTree, FillFromTableInf)
+{
+    InitFieldDefinitions();
+    struct Case {
+        const char *name;
+        QList<QVariantList> rows; // Field1, Field2, Field8
+        bool ok;
+        int nodes;
+    };
+    const QVariant null;
+    const QList<Case> cases = {
+        {"three levels", {{"Table01", "1", null}, {"Table03", "3", "Table01"}, {"Table03-02", "3-2", "Table03"}}, true, 3},
+        {"parent sorts after child", {{"Table01", "1", null}, {"Table02", "2", "Table09"}, {"Table09", "9", "Table01"}}, false, 0},
+        {"same code twice", {{"Table01", "1", null}, {"Table02", "2", "Table01"}, {"Table02", "2b", "Table01"}}, false, 0},
+        {"no rows", {}, false, 0},
+        {"child without parent code", {{"Table01", "1", null}, {"Table02", "2", null}}, false, 0},
+        {"blanks around a code", {{"Table01", "1", null}, {"Table02  ", " 2 ", "Table01"}}, true, 2},
+    };
+    for (const Case &c : cases) {
+        const QString dir = testenv::freshDir(QStringLiteral("tree_") + QString::number(&c - cases.data()));
+        DatabasePath = dir + QStringLiteral("/p.mdb");
+        {
+            dao::Database db = dao::defaultWorkspace().createDatabase(DatabasePath);
+            dao::TableDef inf;
+            inf.name = QStringLiteral("TableInf");
+            for (int i = 1; i <= 10; ++i) {
+                dao::FieldDef f;
+                f.name = QStringLiteral("Field%1").arg(i);
+                f.size = 50;
+                inf.fields.append(f);
+            }
+            db.createTable(inf);
+            for (const QVariantList &r : c.rows)
+                sample::AddTable(db, {r[0], r[1], QStringLiteral("名"), null, QStringLiteral("表"), QStringLiteral("1"),
+                                      QStringLiteral("0"), r[2]});
+            db.close();
+        }
+        QTreeWidget tree;
+        const ImageList images;
+        EXPECT_EQ(FillTableTree(&tree, images), c.ok) << c.name;
+        EXPECT_EQ(int(AllNodes(&tree).size()), c.nodes) << c.name;
+        if (QString::fromLatin1(c.name) == QLatin1String("three levels")) {
+            QTreeWidgetItem *deep = FindNode(&tree, QStringLiteral("Table03-02"));
+            ASSERT_NE(deep, nullptr);
+            EXPECT_TRUE(deep->parent()->isExpanded() && deep->parent()->parent()->isExpanded());
+            EXPECT_EQ(TableCaptionOf(QStringLiteral("Table03")), QStringLiteral("名表"));
+        }
+        if (QString::fromLatin1(c.name) == QLatin1String("blanks around a code")) {
+            EXPECT_NE(FindNode(&tree, QStringLiteral("Table02")), nullptr);
+            EXPECT_EQ(TableCaptionOf(QStringLiteral("Table02")), QString());
+        }
+    }
+    DatabasePath.clear();
 }
 
 } // namespace

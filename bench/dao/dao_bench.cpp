@@ -11,6 +11,14 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <ctime>
+
+static double cpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
 
 static long peakRssKb()
 {
@@ -76,8 +84,10 @@ int main(int argc, char **argv)
     const lirvane::TableRequest write{db, QStringLiteral("Table03-10"), QStringLiteral("[Table03-10]"), fields};
     QElapsedTimer timer;
     timer.start();
+    double cpu = cpuSeconds();
     const int written = lirvane::WriteTableRows(write, values);
     const double writeS = timer.nsecsElapsed() / 1e9;
+    const double writeCpu = cpuSeconds() - cpu;
     values.clear();
     values.squeeze();
 
@@ -86,12 +96,14 @@ int main(int argc, char **argv)
     QStringList back;
     const lirvane::TableRequest read{db, QStringLiteral("SELECT * FROM [Table03-10];"), QString(), fields};
     timer.restart();
+    cpu = cpuSeconds();
     const int got = lirvane::ReadTableRows(read, back);
     const double readS = timer.nsecsElapsed() / 1e9;
+    const double readCpu = cpuSeconds() - cpu;
     db->dbClose();
 
-    std::printf("rows written %d in %.3f s, read %d in %.3f s (%lld values)\n", written, writeS, got, readS,
-                static_cast<long long>(back.size()));
+    std::printf("rows written %d in %.3f s (%.3f s CPU), read %d in %.3f s (%.3f s CPU), %lld values\n", written,
+                writeS, writeCpu, got, readS, readCpu, static_cast<long long>(back.size()));
     if (written != rows || got != rows)
         return 1;
     std::printf("rows_per_s_write=%.0f rows_per_s_read=%.0f peak_rss_mb=%.0f\n", rows / writeS, rows / readS,

@@ -26,6 +26,10 @@
 
 #include <sqlite3.h>
 
+#ifdef QUARNO_WITH_PROJECT_MAKER
+#include "tools/projects/project_maker.h"
+#endif
+
 namespace quarno::test {
 namespace {
 
@@ -707,6 +711,45 @@ TEST_F(WindowTest, NormalSizeIsAtLeastTheMinimumAndSplitterDrags)
     EXPECT_FALSE(window->picSplitter->isVisible());
     EXPECT_EQ(h->x(), 2000 / 15); // laid out at no less than 2000 twips
 }
+
+#ifdef QUARNO_WITH_PROJECT_MAKER
+// The suite's own sample project: a detail table with an integer catalogue
+// column number takes an inserted column like any other.
+TEST_F(WindowTest, SuiteSampleProjectTakesAnInsertedColumn)
+{
+    const QString path = dir + QStringLiteral("/general.mdb");
+    ASSERT_EQ(tools::makeProject(testenv::sourceDir() + QStringLiteral("/tools/projects/general.txt"), path, false),
+              QString());
+    const Rows before = readRows(path, kCode);
+    openDatabase(path);
+    clickNode(kCode);
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    ASSERT_EQ(window->InsertedRows, std::vector<int>{3});
+    typeInto(1, 3, QStringLiteral("张数"));
+    choose(2, 3, QStringLiteral("整数"));
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+
+    const Rows cols = columnRows(path, kCode);
+    ASSERT_EQ(cols.size(), 10);
+    QStringList numbers;
+    for (int i = 1; i <= 10; ++i)
+        numbers << QString::number(i);
+    EXPECT_EQ(column(cols, 1), numbers);
+    EXPECT_EQ(cols[2][9], QStringLiteral("NewField3"));
+    EXPECT_EQ(cols[3][9], QStringLiteral("BZ"));
+    const QStringList fields = fieldNames(path, kCode);
+    EXPECT_EQ(fields.last(), QStringLiteral("NewField3"));
+    const Rows after = readRows(path, kCode);
+    ASSERT_EQ(after.size(), before.size());
+    for (int i = 0; i < after.size(); ++i) {
+        EXPECT_EQ(after[i].mid(0, before[i].size()), before[i]) << i;
+        EXPECT_EQ(after[i].last(), QString()) << i;
+    }
+}
+#endif
 
 } // namespace
 } // namespace quarno::test

@@ -3,6 +3,7 @@
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "platform/dao/dao.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 

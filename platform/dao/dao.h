@@ -10,6 +10,7 @@
 // definitions. Failures are thrown as dao::Error with the engine's numbers.
 #pragma once
 
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>

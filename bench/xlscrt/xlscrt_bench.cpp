@@ -118,13 +118,14 @@ long bigSheet(int sheet, int rows)
     XlsPutFormat(kAmount, QStringLiteral("B8:L%1").arg(rows + 7));
     long cells = 0;
     for (int row = 8; row < rows + 8; ++row) {
-        XlsPutStr(QString::number(row - 7), ref(0, row));
+        const QString rowText = QString::number(row); // as a sheet writer builds its references
+        XlsPutStr(QString::number(row - 7), QLatin1Char('A') + rowText);
         ++cells;
         for (int col = 1; col < kColumns; ++col) {
             if (col == 1)
-                XlsPutStr(QStringLiteral("资产%1").arg(row % 5000), ref(col, row));
+                XlsPutStr(QStringLiteral("资产%1").arg(row % 5000), QLatin1Char('B') + rowText);
             else
-                XlsPutDouble(row * 0.5 + col, ref(col, row));
+                XlsPutDouble(row * 0.5 + col, QChar(u'A' + col) + rowText);
             ++cells;
         }
     }
@@ -174,12 +175,14 @@ int main()
     for (int s = 0; s <= declarationSheets; ++s) {
         XlsSheetNo(s);
         const int rows = book->sheet(s)->lastRow() + 1;
-        for (int row = 1; row <= rows; ++row)
+        for (int row = 1; row <= rows; ++row) {
+            const QString rowText = QString::number(row);
             for (int col = 0; col < kColumns; ++col) {
-                XlsGetStr(text, 256, ref(col, row));
+                XlsGetStr(text, 256, QChar(u'A' + col) + rowText);
                 checksum += text.size();
                 ++read;
             }
+        }
     }
     XlsCloseBook(-1);
     const double readSeconds = timer.nsecsElapsed() / 1e9;

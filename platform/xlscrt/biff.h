@@ -36,8 +36,13 @@ struct BiffIo {
     static std::string writeBiff8(Workbook &book);
 };
 
-// The "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound file.
+// The "Workbook" (BIFF8) or "Book" (BIFF5) stream of a compound file, given
+// whole or by its path.
 bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *error);
+bool readWorkbookStreamFromPath(const QString &path, QByteArray *stream, QString *error);
+// Writes the stream as a compound file to path: into a temporary file in the
+// same folder, renamed over path when complete.
+bool saveCompoundFile(std::string &stream, const QString &path, QString *error);
 // A compound file (version 3, 512-byte sectors) holding the stream under the
 // name ("Workbook" for BIFF8, "Book" for BIFF5).
 bool writeCompoundFile(const QByteArray &stream, QByteArray *file, QString *error, const char *name = "Workbook");

@@ -437,6 +437,13 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
         book.setValue(sheet, int(row), int(col), v);
         sheet.touch(int(row), int(col)).format = fmt(xf);
     };
+    auto setNumberCell = [&](unsigned row, unsigned col, unsigned xf, double v) {
+        if (Cell *c = place(row, col)) {
+            c->type = CellType::Number;
+            c->number = v;
+            c->format = fmt(xf);
+        }
+    };
     auto decodeRk = [](uint32_t rk) {
         double v;
         if (rk & 2) {
@@ -529,46 +536,35 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
                 sheet.page.footerMargin = f;
             break;
         }
-        case 0x0203: { // number
-            if (r.len < 14)
-                break;
-            Value v;
-            v.type = CellType::Number;
-            v.number = r.f64(6);
-            setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
+        case 0x0203: // number
+            if (r.len >= 14)
+                setNumberCell(r.u16(0), r.u16(2), r.u16(4), r.f64(6));
             break;
-        }
-        case 0x027E: { // RK number
-            if (r.len < 10)
-                break;
-            Value v;
-            v.type = CellType::Number;
-            v.number = decodeRk(r.u32(6));
-            setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
+        case 0x027E: // RK number
+            if (r.len >= 10)
+                setNumberCell(r.u16(0), r.u16(2), r.u16(4), decodeRk(r.u32(6)));
             break;
-        }
         case 0x00BD: { // several RK numbers
             if (r.len < 6)
                 break;
             const unsigned row = r.u16(0), col = r.u16(2);
             const uint32_t n = (r.len - 6) / 6;
-            for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i) {
-                Value v;
-                v.type = CellType::Number;
-                v.number = decodeRk(r.u32(4 + 6 * i + 2));
-                setValueCell(row, col + i, r.u16(4 + 6 * i), v);
-            }
+            for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
+                setNumberCell(row, col + i, r.u16(4 + 6 * i), decodeRk(r.u32(4 + 6 * i + 2)));
             break;
         }
         case 0x00FD: { // shared string
             if (r.len < 10)
                 break;
             const uint32_t isst = r.u32(6);
-            Value v;
-            v.type = CellType::Text;
-            if (isst < src.sst.size())
-                v.text = book.string(src.sst[isst]);
-            setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
+            if (Cell *c = place(r.u16(0), r.u16(2))) {
+                if (c->type == CellType::Formula)
+                    book.setValue(sheet, int(r.u16(0)), int(r.u16(2)), Value());
+                c = &sheet.touch(int(r.u16(0)), int(r.u16(2)));
+                c->type = CellType::Text;
+                c->index = isst < src.sst.size() ? src.sst[isst] : book.internString(QString());
+                c->format = fmt(r.u16(4));
+            }
             break;
         }
         case 0x0204:   // label

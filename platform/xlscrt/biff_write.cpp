@@ -418,7 +418,16 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
 std::string BiffIo::writeBiff8(Workbook &book)
 {
     Out o;
-    o.buf.reserve(1024 * 1024);
+    // Room for the whole stream up front: about 16 bytes a cell record plus
+    // the strings, so that the buffer is not moved while it grows.
+    size_t estimate = 64 * 1024;
+    for (int i = 0; i < book.sheetCount(); ++i)
+        if (const Sheet *s = book.sheet(i))
+            for (const auto &row : s->rows)
+                estimate += 20 + row.size() * 16;
+    for (uint32_t k = 0; k < book.stringCount(); ++k)
+        estimate += 3 + static_cast<size_t>(book.string(k).size()) * 2;
+    o.buf.reserve(estimate);
     Context ctx{book, {}, {}};
 
     o.begin(0x0809);

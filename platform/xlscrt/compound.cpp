@@ -8,7 +8,12 @@
 #include <gsf/gsf-outfile-msole.h>
 #include <gsf/gsf-outfile.h>
 #include <gsf/gsf-output-memory.h>
+#include <gsf/gsf-output-stdio.h>
 #include <gsf/gsf-utils.h>
+
+#include <QFile>
+
+#include <gsf/gsf-input-stdio.h>
 
 #include <mutex>
 
@@ -31,6 +36,8 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
+static bool readStream(GsfInput *input, QByteArray *stream, QString *error);
+
 bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *error)
 {
     initGsf();
@@ -39,6 +46,38 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
     GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
     if (!input)
         return fail(error, QStringLiteral("not a workbook file"));
+    return readStream(input, stream, error);
+}
+
+bool readWorkbookStreamFromPath(const QString &path, QByteArray *stream, QString *error)
+{
+    initGsf();
+    const QByteArray name = QFile::encodeName(path);
+    GError *gerr = nullptr;
+    GsfInput *input = gsf_input_mmap_new(name.constData(), &gerr);
+    if (!input) {
+        if (gerr) {
+            g_error_free(gerr);
+            gerr = nullptr;
+        }
+        input = gsf_input_stdio_new(name.constData(), &gerr);
+    }
+    if (!input) {
+        if (gerr)
+            g_error_free(gerr);
+        return fail(error, QStringLiteral("cannot open file"));
+    }
+    if (gsf_input_size(input) < 512) {
+        g_object_unref(input);
+        return fail(error, QStringLiteral("not a workbook file"));
+    }
+    return readStream(input, stream, error);
+}
+
+// Takes over input.
+static bool readStream(GsfInput *input, QByteArray *stream, QString *error)
+{
+    const gsf_off_t fileSize = gsf_input_size(input);
     GError *gerr = nullptr;
     GsfInfile *ole = gsf_infile_msole_new(input, &gerr);
     g_object_unref(input);
@@ -56,7 +95,7 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
     }
     bool ok = true;
     const gsf_off_t size = gsf_input_size(child);
-    if (size <= 0 || size > file.size() * 2 || size > kMaxFileSize) {
+    if (size <= 0 || size > fileSize * 2 || size > kMaxFileSize) {
         ok = fail(error, QStringLiteral("workbook stream has a bad size"));
     } else {
         stream->resize(static_cast<qsizetype>(size));
@@ -65,6 +104,50 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
     }
     g_object_unref(child);
     g_object_unref(ole);
+    return ok;
+}
+
+static bool writeOle(GsfOutput *sink, std::string &data, const char *name)
+{
+    GsfOutfile *ole = gsf_outfile_msole_new_full(sink, 512, 64);
+    if (!ole)
+        return false;
+    // Spreadsheet programs expect the workbook stream outside the small-block
+    // area, so it is padded to 4096 bytes at least.
+    if (data.size() < 4096)
+        data.resize(4096, '\0');
+    GsfOutput *child = gsf_outfile_new_child(ole, name, FALSE);
+    bool ok = child && gsf_output_write(child, data.size(), reinterpret_cast<const guint8 *>(data.data()));
+    if (child) {
+        ok = gsf_output_close(child) && ok;
+        g_object_unref(child);
+    }
+    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
+    g_object_unref(ole);
+    return ok;
+}
+
+bool saveCompoundFile(std::string &stream, const QString &path, QString *error)
+{
+    initGsf();
+    GError *gerr = nullptr;
+    GsfOutput *sink = gsf_output_stdio_new(QFile::encodeName(path).constData(), &gerr);
+    if (!sink) {
+        const QString why = gerr ? QString::fromUtf8(gerr->message) : QString();
+        if (gerr)
+            g_error_free(gerr);
+        return fail(error, QStringLiteral("cannot write file: ") + why);
+    }
+    bool ok = writeOle(sink, stream, "Workbook");
+    // Closing the file renames the finished temporary file over the target;
+    // after a failed write the temporary file is removed instead.
+    if (!gsf_output_is_closed(sink))
+        ok = gsf_output_close(sink) && ok;
+    if (const GError *e = gsf_output_error(sink); e && error)
+        *error = QStringLiteral("cannot write file: ") + QString::fromUtf8(e->message);
+    g_object_unref(sink);
+    if (!ok && error && error->isEmpty())
+        *error = QStringLiteral("cannot write file");
     return ok;
 }
 
@@ -78,23 +161,7 @@ bool writeCompoundFile(std::string &data, QByteArray *file, QString *error, cons
 {
     initGsf();
     GsfOutput *mem = gsf_output_memory_new();
-    GsfOutfile *ole = gsf_outfile_msole_new_full(mem, 512, 64);
-    if (!ole) {
-        g_object_unref(mem);
-        return fail(error, QStringLiteral("cannot make compound file"));
-    }
-    // Spreadsheet programs expect the workbook stream outside the small-block
-    // area, so it is padded to 4096 bytes at least.
-    if (data.size() < 4096)
-        data.resize(4096, '\0');
-    GsfOutput *child = gsf_outfile_new_child(ole, name, FALSE);
-    bool ok = child && gsf_output_write(child, data.size(), reinterpret_cast<const guint8 *>(data.data()));
-    if (child) {
-        ok = gsf_output_close(child) && ok;
-        g_object_unref(child);
-    }
-    ok = gsf_output_close(GSF_OUTPUT(ole)) && ok;
-    g_object_unref(ole);
+    bool ok = writeOle(mem, data, name);
     if (ok) {
         const guint8 *bytes = gsf_output_memory_get_bytes(GSF_OUTPUT_MEMORY(mem));
         const gsf_off_t size = gsf_output_size(mem);

@@ -3,7 +3,7 @@
 #include "platform/xlscrt/biff.h"
 
 #include <QFile>
-#include <QSaveFile>
+#include <QFileInfo>
 #include <QStringList>
 
 #include <charconv>
@@ -532,18 +532,21 @@ void Workbook::recalculate()
 
 std::unique_ptr<Workbook> Workbook::load(const QString &path, QString *error)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
+    const QFileInfo info(path);
+    if (!info.isFile()) {
         if (error)
-            *error = QStringLiteral("cannot open file: ") + f.errorString();
+            *error = QStringLiteral("file not found");
         return nullptr;
     }
-    if (f.size() > kMaxFileSize) {
+    if (info.size() > kMaxFileSize) {
         if (error)
             *error = QStringLiteral("file too large");
         return nullptr;
     }
-    return fromFileBytes(f.readAll(), error);
+    QByteArray stream;
+    if (!readWorkbookStreamFromPath(path, &stream, error))
+        return nullptr;
+    return fromStream(stream, error);
 }
 
 std::unique_ptr<Workbook> Workbook::fromFileBytes(const QByteArray &bytes, QString *error)
@@ -595,27 +598,14 @@ QByteArray Workbook::toFileBytes(QString *error)
 
 bool Workbook::save(const QString &path, QString *error)
 {
-    const QByteArray bytes = toFileBytes(error);
-    if (bytes.isEmpty())
-        return false;
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!loadAllSheets()) {
         if (error)
-            *error = QStringLiteral("cannot write file: ") + out.errorString();
+            *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
         return false;
     }
-    if (out.write(bytes) != bytes.size()) {
-        if (error)
-            *error = QStringLiteral("cannot write file: ") + out.errorString();
-        out.cancelWriting();
-        return false;
-    }
-    if (!out.commit()) {
-        if (error)
-            *error = QStringLiteral("cannot replace file: ") + out.errorString();
-        return false;
-    }
-    return true;
+    recalculate();
+    std::string stream = BiffIo::writeBiff8(*this);
+    return saveCompoundFile(stream, path, error);
 }
 
 } // namespace xls

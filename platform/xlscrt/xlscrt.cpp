@@ -461,7 +461,15 @@ int XlsGetStr(QString &buffer, int size, const QString &ref)
         return 0;
     if (size < 1)
         return fail(QStringLiteral("buffer too small"));
-    buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
+    const Cell *c = sh->cell(range.first.row, range.first.col);
+    if (!c || c->type == CellType::Empty)
+        buffer.clear();
+    else if (c->type == CellType::Text)
+        buffer = ss->book->string(c->index);
+    else if (c->type == CellType::Number)
+        buffer = numberText(c->number);
+    else
+        buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
     if (buffer.size() * 2 > size - 1) // a character takes at most two bytes
         buffer = win::cutToGbkBytes(buffer, size - 1);
     return 1;

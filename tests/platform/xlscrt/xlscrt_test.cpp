@@ -601,6 +601,16 @@ TEST(XlsSave, FailedSaveIsReportedAndTargetKept)
     EXPECT_EQ(0, XlsCloseBook(-1));
     EXPECT_EQ(0, openBookCount());
 
+    // A target that cannot be replaced (a folder of that name): failure, and
+    // no temporary file left behind.
+    const QString blocked = dir + "/blocked.xls";
+    ASSERT_TRUE(QDir().mkpath(blocked + "/inside"));
+    ASSERT_EQ(1, XlsOpenBook(blocked, 1, h));
+    XlsPutStr("x", "A1");
+    EXPECT_EQ(0, XlsCloseBook(-1));
+    EXPECT_TRUE(QFileInfo(blocked + "/inside").isDir());
+    EXPECT_EQ(QStringList{"blocked.xls"}, QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
     // Saving replaces the file whole and leaves no temporary file behind.
     const QString path = dir + "/book.xls";
     ASSERT_EQ(1, XlsOpenBook(path, 1, h));
@@ -609,7 +619,7 @@ TEST(XlsSave, FailedSaveIsReportedAndTargetKept)
     ASSERT_EQ(1, XlsOpenBook(path, 0, h));
     XlsPutStr("second", "A1");
     ASSERT_EQ(1, XlsCloseBook(-1));
-    EXPECT_EQ(QStringList{"book.xls"}, QDir(dir).entryList(QDir::Files));
+    EXPECT_EQ((QStringList{"blocked.xls", "book.xls"}), QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
     ASSERT_EQ(1, XlsReadBook(path, h));
     QString s;
     XlsGetStr(s, 256, "A1");

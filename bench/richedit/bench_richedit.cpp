@@ -112,11 +112,32 @@ int main(int argc, char **argv)
         }
         finds.push_back(t.nsecsElapsed() / 1e6);
     }
+    // Report production over the same template: every marker found, its
+    // protection and colour switched off and the marker replaced by a value.
+    double produceMs = 0;
+    {
+        richedit::RichDocument doc;
+        doc.loadRtf(rtf);
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < kMarkers; ++i) {
+            const QString marker = QStringLiteral(" {_变量%1_} ").arg(i);
+            int h = doc.find(marker, 0, -1, richedit::FindMatchCase);
+            while (h >= 0) {
+                doc.setSelProtected(false);
+                doc.setSelColor(richedit::CharColor::of(0, 0, 0));
+                doc.setSelText(QStringLiteral("值%1").arg(i));
+                h = doc.find(marker, h, -1, richedit::FindMatchCase);
+            }
+        }
+        produceMs = t.nsecsElapsed() / 1e6;
+    }
     std::sort(loads.begin(), loads.end());
     std::sort(saves.begin(), saves.end());
     std::sort(finds.begin(), finds.end());
     const double savedMb = saved.size() / (1024.0 * 1024.0);
-    std::printf("template %.2f MB, saved %.2f MB, markers found %d of %d\n", mb, savedMb, found, kMarkers);
+    std::printf("template %.2f MB, saved %.2f MB, markers found %d of %d, all replaced in %.1f ms\n", mb, savedMb,
+                found, kMarkers, produceMs);
     std::printf("load_mb_per_s=%.1f save_mb_per_s=%.1f find_all_ms=%.1f peak_rss_mb=%.1f\n", mb / loads[1],
                 savedMb / saves[1], finds[1], peakRssMb());
     return found == kMarkers ? 0 : 1;

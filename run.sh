@@ -22,20 +22,11 @@ nusk_install_missing
 cmake -S . -B build -G Ninja >/dev/null
 cmake --build build
 
-# A sample data folder on the first run.
+# A sample data folder on the first run: one project per chart of accounts.
 data="$root/data"
-if [ ! -d "$data" ] || ! ls "$data"/*.mdb >/dev/null 2>&1; then
+if ! ls "$data"/*.mdb >/dev/null 2>&1; then
   mkdir -p "$data"
-  made=0
-  for gen in build/bin/nusk_make_project build/tools/nusk_make_project; do
-    if [ -x "$gen" ] && "$gen" "$data" >/dev/null 2>&1 && ls "$data"/*.mdb >/dev/null 2>&1; then
-      made=1
-      break
-    fi
-  done
-  if [ "$made" = 0 ]; then
-    build/structure_editor/quarno_make_sample "$data/sample.mdb"
-  fi
+  build/bin/nusk_make_project "$data"
 fi
 
 # Quarno keeps the last opened path in the INI file named after it, beside it.

@@ -4,6 +4,7 @@
 
 #include <QGuiApplication>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -31,5 +32,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     doc.select(0, doc.length());
     (void)doc.selRtf();
     (void)doc.find(QStringLiteral("{_"), 0, -1, richedit::FindWholeWord);
+
+    // A few edits steered by the input's first bytes: the rule must hold and
+    // nothing may crash, whatever was loaded.
+    const int n = doc.length();
+    for (size_t k = 0; k + 2 < std::min<size_t>(size, 24); k += 3) {
+        const int start = n ? data[k] % (n + 1) : 0;
+        const int length = n ? data[k + 1] % (n + 1 - start + 1) : 0;
+        doc.select(start, length);
+        const QByteArray piece = doc.selRtf();
+        const bool allowed = doc.canEdit(doc.selStart(), doc.selLength());
+        switch (data[k + 2] % 6) {
+        case 0:
+            if (doc.setSelText(QStringLiteral("x\ny")) != allowed)
+                __builtin_trap();
+            break;
+        case 1:
+            if (doc.setSelRtf(piece) != allowed)
+                __builtin_trap();
+            break;
+        case 2: doc.setSelProtected(data[k] & 1); break;
+        case 3: (void)doc.setSelBold(true); break;
+        case 4: (void)doc.selFontName(); (void)doc.selAlignment(); (void)doc.selColor(); break;
+        case 5: (void)doc.undo(); break;
+        }
+    }
     return 0;
 }

@@ -30,6 +30,11 @@ struct CharState {
     QByteArray underlineWord; // for Underline::Other
     int color = 0;
     int vertical = 0; // 1 superscript, -1 subscript
+    // Double-byte text (\dbch) takes the associated font (\af) that follows
+    // it; \loch and \hich return to the run's own font. Word processors on
+    // Chinese systems write Chinese text this way under a Western font.
+    bool dbch = false;
+    int dbchFont = -1;
 
     bool operator==(const CharState &) const = default;
 };
@@ -37,7 +42,7 @@ struct CharState {
 size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
-                      int(c.underline), c.underlineWord, c.color, c.vertical);
+                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont);
 }
 
 struct ParaState {
@@ -67,6 +72,7 @@ constexpr int kMaxTabStops = 64;
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
+constexpr int kMaxCellTabs = 1000; // a row has at most 63 cells; more is damage
 
 int clampInt(long long v, int lo, int hi)
 {
@@ -431,8 +437,8 @@ private:
         if (w == "page") { flushBytes(); endParagraph(true); return; }
         if (w == "line") { symbol(u'\u2028'); return; }
         if (w == "tab") { symbol(u'\t'); return; }
-        if (w == "cell" || w == "nestcell") { flushBytes(); pendingCellTab_ = true; return; }
-        if (w == "row" || w == "nestrow") { flushBytes(); pendingCellTab_ = false; endParagraph(false); return; }
+        if (w == "cell" || w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return; }
+        if (w == "row" || w == "nestrow") { flushBytes(); pendingCellTabs_ = 0; endParagraph(false); return; }
         if (w == "emdash") { symbol(u'\u2014'); return; }
         if (w == "endash") { symbol(u'\u2013'); return; }
         if (w == "bullet") { symbol(u'\u2022'); return; }
@@ -457,6 +463,9 @@ private:
         if (w == "super") { c.vertical = 1; return; }
         if (w == "sub") { c.vertical = -1; return; }
         if (w == "nosupersub") { c.vertical = 0; return; }
+        if (w == "dbch") { c.dbch = true; return; }
+        if (w == "loch" || w == "hich") { c.dbch = false; return; }
+        if (w == "af") { if (c.dbch && hasParam) c.dbchFont = p; return; }
         if (w.startsWith("ul")) {
             c.underlineWord.clear();
             if ((w == "ul" && hasParam && p == 0) || w == "ulnone") c.underline = Underline::None;
@@ -598,9 +607,11 @@ private:
     {
         if (s.isEmpty())
             return;
-        if (pendingCellTab_) {
-            pendingCellTab_ = false;
-            appendPlain(QStringLiteral("\t"), state);
+        if (pendingCellTabs_ > 0) {
+            // one tab per cell ended before this text, empty cells too
+            const int tabs = pendingCellTabs_;
+            pendingCellTabs_ = 0;
+            appendPlain(QString(tabs, u'\t'), state);
         }
         RtfParagraph &para = out_.paragraphs.back();
         if (para.runs.isEmpty() || !(runState_ == state) || runIsPicture_) {
@@ -614,9 +625,10 @@ private:
     void addPicture(const QByteArray &raw, const CharState &state)
     {
         flushBytes();
-        if (pendingCellTab_) {
-            pendingCellTab_ = false;
-            appendText(QStringLiteral("\t"), state);
+        if (pendingCellTabs_ > 0) {
+            const int tabs = pendingCellTabs_;
+            pendingCellTabs_ = 0;
+            appendText(QString(tabs, u'\t'), state);
         }
         QTextCharFormat f = formatOf(state);
         f.setProperty(prop::RawPicture, raw);
@@ -627,7 +639,7 @@ private:
     void endParagraph(bool page)
     {
         flushBytes();
-        pendingCellTab_ = false;
+        pendingCellTabs_ = 0;
         RtfParagraph &para = out_.paragraphs.back();
         para.format = blockFormatOf(top().para, nextPageBreak_);
         QTextCharFormat mark = formatOf(top().chr);
@@ -649,6 +661,11 @@ private:
 
     int codePageOf(const CharState &c) const
     {
+        if (c.dbch && c.dbchFont >= 0) {
+            if (auto it = fonts_.constFind(c.dbchFont); it != fonts_.constEnd())
+                if (const int cp = codepage::forCharset(it->charset))
+                    return cp;
+        }
         const FontEntry *f = fontOf(c.font);
         int cp = f ? codepage::forCharset(f->charset) : 0;
         return cp ? cp : ansiCodePage_;
@@ -778,7 +795,7 @@ private:
     bool runIsPicture_ = false;
     ParaState lastPara_;
     bool nextPageBreak_ = false;
-    bool pendingCellTab_ = false;
+    int pendingCellTabs_ = 0; // cells ended since the last text of the row
     QHash<CharState, QTextCharFormat> formatCache_;
 };
 

@@ -56,6 +56,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"marker_text", "\\cf1\\protect  \\{_name_\\} \\protect0 x", u" {_name_} x"_qs},
         TextCase{"paragraphs_and_lines", "a\\par b\\line c\\tab d\\page e", u"a\nb\u2028c\td\ne"_qs},
         TextCase{"table_cells_by_tabs", "\\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row c", u"a\tb\nc"_qs},
+        TextCase{"empty_cells_keep_their_columns", "\\trowd a\\cell\\cell{\\cell}d\\cell\\row", u"a\t\t\td\n"_qs},
+        TextCase{"double_byte_text_in_its_associated_font",
+                 "\\f1\\loch\\af1\\hich\\af1\\dbch\\af0 \\'c6\\'c0{\\hich\\af1\\dbch\\af0\\loch\\f1  caf\\'e9}", u"评 café"_qs},
         TextCase{"unknown_destinations_skipped", "{\\*\\foo bar}{\\stylesheet{x;}}{\\info{\\title t}}ok", u"ok"_qs},
         TextCase{"field_result_kept", "{\\field{\\*\\fldinst HYPERLINK x}{\\fldrslt link}}", u"link"_qs}),
     [](const auto &info) { return std::string(info.param.name); });
@@ -185,6 +188,60 @@ TEST(RtfRead, LoadSignalsOneChange)
     ASSERT_TRUE(d.loadRtf(kHead + "a\\par b\\par c}"));
     EXPECT_EQ(changes, 1);
     EXPECT_FALSE(d.isUndoAvailable());
+}
+
+// A template as word processors on Chinese systems write it: a Western
+// default font with the Chinese text in its associated font, style sheet,
+// document information, list tables and list numbers, a header, Unicode
+// escapes with two-byte fallbacks, a table with an empty cell, a field and
+// a protected grey marker.
+const char kChineseTemplate[] =
+    "{\\rtf1\\adeflang1025\\ansi\\ansicpg936\\uc2\\adeff0\\deff0\\stshfdbch13\\stshfloch0\\stshfhich0\\deflang10"
+    "33\\deflangfe2052{\\fonttbl{\\f0\\froman\\fcharset0\\fprq2{\\*\\panose 02020603050405020304}Times New Ro"
+    "man;}{\\f13\\fnil\\fcharset134\\fprq2{\\*\\panose 02010600030101010101}\\'cb\\'ce\\'cc\\'e5{\\*\\falt SimSun"
+    "};}{\\f36\\fnil\\fcharset134\\fprq2{\\*\\panose 02010600030101010101}@\\'cb\\'ce\\'cc\\'e5;}}{\\colortbl;\\r"
+    "ed0\\green0\\blue0;\\red0\\green0\\blue255;\\red128\\green128\\blue128;}{\\stylesheet{\\qj \\li0\\ri0\\nowidc"
+    "tlpar\\wrapdefault\\fs21\\lang1033\\langfe2052\\kerning2\\loch\\f0\\hich\\af0\\dbch\\af13\\cgrid \\snext0 Nor"
+    "mal;}{\\*\\cs10 \\additive \\ssemihidden Default Paragraph Font;}}{\\*\\listtable{\\list\\listtemplateid"
+    "123\\listhybrid{\\listlevel\\levelnfc0\\leveljc0{\\leveltext\\leveltemplateid1\\'02\\'00.;}{\\levelnumber"
+    "s\\'01;}\\fi-360\\li360}{\\listname ;}\\listid77}}{\\*\\listoverridetable{\\listoverride\\listid77\\listov"
+    "erridecount0\\ls1}}{\\info{\\title \\'b1\\'a8\\'b8\\'e6\\'c4\\'a3\\'b0\\'e5}{\\author \\'d5\\'c5\\'c8\\'fd}{\\ope"
+    "rator x}{\\creatim\\yr2005\\mo3\\dy1\\hr10\\min2}{\\version1}{\\*\\company \\'c4\\'b3\\'b9\\'ab\\'cb\\'be}{\\ver"
+    "n24611}}{\\*\\xmlnstbl {\\xmlns1 http://schemas.microsoft.com/office/word/2003/wordml}}\\paperw11906"
+    "\\paperh16838\\margl1800\\margr1800\\sectd \\linex0\\headery851\\footery992\\colsx425\\endnhere\\sectlineg"
+    "rid312\\sectspecifyl{\\header \\pard\\plain \\qc {\\insrsid1 \\'d2\\'b3\\'c3\\'bc\\par }}{\\*\\pnseclvl1\\pnuc"
+    "rm\\pnstart1\\pnindent720\\pnhang {\\pntxta .}}\\pard\\plain \\qc \\li0\\ri0\\nowidctlpar\\wrapdefault\\aspa"
+    "lpha\\aspnum\\faauto\\adjustright\\rin0\\lin0\\itap0 \\fs21\\lang1033\\langfe2052\\kerning2\\loch\\af0\\hich\\"
+    "af0\\dbch\\af13\\cgrid\\langnp1033\\langfenp2052 {\\b\\fs32\\insrsid123 \\loch\\af13\\hich\\af13\\dbch\\af13 \\"
+    "'d7\\'ca\\'b2\\'fa\\'c6\\'c0\\'b9\\'c0\\'b1\\'a8\\'b8\\'e6}{\\insrsid123 \\par }\\pard \\qj \\li0\\ri0\\nowidctlpa"
+    "r\\wrapdefault\\itap0 {\\insrsid123 \\hich\\af13\\dbch\\af13\\loch\\f13 \\'ce\\'af\\'cd\\'d0\\'b7\\'bd\\'a3\\'ba}"
+    "{\\cf3\\protect\\insrsid123 \\hich\\af13\\dbch\\af13\\loch\\f13  \\{_\\'ce\\'af\\'cd\\'d0\\'b7\\'bd_\\} }{\\insrsi"
+    "d123 \\par }{\\listtext\\pard\\plain \\f0\\fs21 \\hich\\af0\\dbch\\af13\\loch\\f0 1.\\tab}\\pard \\qj \\fi-360\\l"
+    "i360\\ls1 {\\hich\\af13\\dbch\\af13\\loch\\f13 \\'b5\\'da\\'d2\\'bb}{\\par }\\pard {\\uc2\\u8220\\'a1\\'b0\\'d2\\'f"
+    "d\\'ba\\'c5\\u8221\\'a1\\'b1 \\u8364\\'80 x}{\\par }\\trowd \\trgaph108\\trleft-108\\cellx2000\\cellx4000\\cel"
+    "lx6000\\pard\\intbl {\\'bc\\'d7\\cell }\\pard\\intbl {\\cell }{\\'b1\\'fb\\cell }\\pard\\intbl {\\trowd \\cellx"
+    "2000\\cellx4000\\cellx6000\\row }\\pard {\\field{\\*\\fldinst {\\insrsid1  PAGE }}{\\fldrslt {\\lang1024\\n"
+    "oproof\\insrsid1 1}}}{\\insrsid1 \\par }{\\*\\bkmkstart a}{\\*\\bkmkend a}\\'bd\\'e1\\'ca\\'f8\\par }";
+
+TEST(RtfRead, TemplateFromAChineseWordProcessor)
+{
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(QByteArray(kChineseTemplate)));
+    EXPECT_EQ(d.text(), u"资产评估报告\n委托方： {_委托方_} \n1.\t第一\n\u201C引号\u201D \u20ACx\n甲\t\t丙\n1\n结束\n"_qs);
+    const int marker = int(d.text().indexOf(u" {_委托方_} "_qs));
+    d.select(marker, 9);
+    EXPECT_EQ(d.selProtected(), true);
+    EXPECT_EQ(d.selColor(), richedit::CharColor::of(128, 128, 128));
+    EXPECT_FALSE(d.isProtectedAt(marker - 1));
+    EXPECT_FALSE(d.isProtectedAt(marker + 9));
+    d.select(0, 2);
+    EXPECT_EQ(d.selBold(), true);
+    EXPECT_EQ(d.selFontSize(), 16.0);
+    EXPECT_EQ(d.selAlignment(), richedit::Alignment::Center);
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(d.textRtf()));
+    EXPECT_EQ(again.text(), d.text());
+    EXPECT_EQ(again.textRtf(), d.textRtf());
 }
 
 TEST(RtfRead, LoadFileFromDisk)

@@ -175,7 +175,9 @@ bool RichTextBox::keyEditRange(QKeyEvent *e, int *start, int *length) const
     const QString t = e->text();
     const bool printable = !t.isEmpty() && (t.at(0).isPrint() || t.at(0) == u'\t');
     const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier | Qt::GroupSwitchModifier);
-    if (enter || (printable && (mods == Qt::NoModifier || mods == (Qt::ControlModifier | Qt::AltModifier)))) {
+    // The text edit types printable text under every modifier but Ctrl alone
+    // (Alt, AltGr and Meta combinations included).
+    if (enter || (printable && mods != Qt::ControlModifier)) {
         *start = c.selectionStart();
         *length = c.selectionEnd() - c.selectionStart();
         return true;

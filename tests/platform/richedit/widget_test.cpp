@@ -72,6 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
     Keys, BoxKeys,
     ::testing::Values(
         KeyCase{"type_inside_marker", 5, 0, Qt::Key_X, Qt::NoModifier, false},
+        KeyCase{"alt_letter_inside_marker", 5, 0, Qt::Key_X, Qt::AltModifier, false},
+        KeyCase{"meta_letter_inside_marker", 5, 0, Qt::Key_X, Qt::MetaModifier, false},
         KeyCase{"type_right_before_marker", 2, 0, Qt::Key_X, Qt::NoModifier, true},
         KeyCase{"type_right_after_marker", 9, 0, Qt::Key_X, Qt::NoModifier, true},
         KeyCase{"type_after_marker_at_paragraph_end", 18, 0, Qt::Key_X, Qt::NoModifier, true},

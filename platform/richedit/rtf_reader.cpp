@@ -100,7 +100,7 @@ bool isSkippedDestination(QByteArrayView w)
         "generator", "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl",
         "revtbl", "pgdsctbl", "template", "bkmkstart", "bkmkend", "xe", "tc", "txe", "private",
         "userprops", "docvar", "objdata", "objclass", "objname", "fontemb", "fontfile", "falt",
-        "panose", "picprop", "blipuid", "shpinst", "shprslt", "author", "operator", "title",
+        "panose", "picprop", "blipuid", "shpinst", "author", "operator", "title",
         "subject", "keywords", "comment", "doccomm", "company", "creatim", "revtim", "printim",
         "buptim", "mmathPr", "wgrffmtfilter", "pnseclvl", "listpicture", "formfield", "ftnsep",
         "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "background", "protusertbl",
@@ -397,7 +397,7 @@ private:
             return;
         }
         if (w == "shppict" || w == "fldrslt" || w == "field" || w == "object" || w == "result" ||
-            w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt")
+            w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
             if (w == "rtf" && !rtfSeen_) {
                 rtfSeen_ = true;

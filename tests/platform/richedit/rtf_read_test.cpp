@@ -168,6 +168,18 @@ TEST(RtfRead, PictureIsKeptAsOneCharacter)
     EXPECT_TRUE(d.textRtf().contains(pict));
 }
 
+TEST(RtfRead, FloatingPictureKeepsThePictureOfItsResult)
+{
+    // a floating picture: its shape instructions are not read, its result
+    // (the picture that readers without shapes show) is
+    RichDocument d;
+    const QByteArray result = "{\\pict\\wmetafile8\\picw10\\pich10 0102}";
+    ASSERT_TRUE(d.loadRtf("{\\rtf1\\ansi a{\\shp{\\*\\shpinst\\shpleft0{\\sp{\\sn pib}{\\sv {\\pict\\pngblip 89}}}}"
+                          "{\\shprslt{\\*\\do\\dobxcolumn\\dodhgt8192}" + result + "}}b}"));
+    EXPECT_EQ(d.text(), u"a\uFFFCb"_qs);
+    EXPECT_EQ(d.charFormatAt(1).property(richedit::prop::RawPicture).toByteArray(), result);
+}
+
 TEST(RtfRead, PictureAmidTextIsDroppedNotDoubled)
 {
     RichDocument d;

@@ -720,14 +720,32 @@ void Workspace::rollback()
     const int level = state().level;
     if (level == 0)
         throw Error(ErrNoTransaction);
+    // Every database's part is undone and the level ends even when one of
+    // them fails; the first failure is reported afterwards.
+    std::optional<Error> failed;
     for (auto &c : conns)
         if (!c->levels.empty() && c->levels.back() == level) {
-            c->exec(QStringLiteral("ROLLBACK TO nusk_trans_%1").arg(level));
-            c->exec(QStringLiteral("RELEASE nusk_trans_%1").arg(level));
+            try {
+                if (c->levels.size() == 1) {
+                    // The outermost level ends the whole transaction. Rolling
+                    // back to the savepoint and releasing it would commit an
+                    // empty write transaction, which another user's read lock
+                    // can refuse, leaving the transaction open for good.
+                    c->exec(QStringLiteral("ROLLBACK"));
+                } else {
+                    c->exec(QStringLiteral("ROLLBACK TO nusk_trans_%1").arg(level));
+                    c->exec(QStringLiteral("RELEASE nusk_trans_%1").arg(level));
+                }
+            } catch (const Error &e) {
+                if (!failed)
+                    failed = e;
+            }
             c->levels.pop_back();
             c->invalidate();
         }
     state().level = level - 1;
+    if (failed)
+        throw *failed;
 }
 
 static std::shared_ptr<Connection> openConnection(const QString &path, bool readOnly, bool create)

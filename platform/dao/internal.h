@@ -66,22 +66,39 @@ QVariant rawStored(sqlite3_stmt *s, int col);
 int errorNumberOf(int rc, const char *message);
 
 // Runs f inside a savepoint of its own; rolls back on an exception.
+// Outside any transaction the savepoint is the transaction itself: undoing
+// it is a plain ROLLBACK (rolling back to it and releasing it would commit an
+// empty write, which another user's read lock can refuse, and leave the
+// transaction open), and a commit that fails undoes the change.
 template <typename F>
 void inSavepoint(Connection &c, F &&f)
 {
+    const bool outermost = sqlite3_get_autocommit(c.db) != 0;
     c.exec(QStringLiteral("SAVEPOINT nusk_change"));
-    try {
-        f();
-    } catch (...) {
+    auto undo = [&] {
         try {
-            c.exec(QStringLiteral("ROLLBACK TO nusk_change"));
-            c.exec(QStringLiteral("RELEASE nusk_change"));
+            if (outermost) {
+                c.exec(QStringLiteral("ROLLBACK"));
+            } else {
+                c.exec(QStringLiteral("ROLLBACK TO nusk_change"));
+                c.exec(QStringLiteral("RELEASE nusk_change"));
+            }
         } catch (...) {
         }
         c.invalidate();
+    };
+    try {
+        f();
+    } catch (...) {
+        undo();
         throw;
     }
-    c.exec(QStringLiteral("RELEASE nusk_change"));
+    try {
+        c.exec(QStringLiteral("RELEASE nusk_change"));
+    } catch (...) {
+        undo();
+        throw;
+    }
     c.invalidate();
 }
 

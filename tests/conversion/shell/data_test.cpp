@@ -311,6 +311,48 @@ TEST_F(DataTest, FailedWriteLeavesTheOldRowsWhole)
     }
 }
 
+// The first column of a query, read straight from the file by a connection
+// of its own: what another program would see.
+static QStringList committed(const QString &path, const char *sql)
+{
+    QStringList out;
+    sqlite3 *raw = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &raw, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *s = nullptr;
+    if (sqlite3_prepare_v2(raw, sql, -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            out << QString::fromUtf8(reinterpret_cast<const char *>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    sqlite3_close(raw);
+    return out;
+}
+
+TEST_F(DataTest, ImportRefusedAtCommitKeepsTheOldRowsAndLeavesNoTransaction)
+{
+    const QString path = dir + QStringLiteral("P.mdb");
+    const int before = dao::defaultWorkspace().busyTimeout();
+    dao::defaultWorkspace().setBusyTimeout(30);
+    open();
+    const QStringList f1 = {QStringLiteral("Field1")};
+    TableRequest excel{db, QStringLiteral("TableExcel"), QStringLiteral("[TableExcel]"), f1};
+    ASSERT_EQ(WriteTableRows(excel, {QStringLiteral("A"), QStringLiteral("B")}), 2);
+
+    // Another program reads the file while the import commits.
+    sqlite3 *reader = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &reader);
+    sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM TableExcel;", nullptr, nullptr, nullptr);
+    EXPECT_EQ(WriteTableRows(excel, {QStringLiteral("C")}), -1);
+    EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0);
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    dao::defaultWorkspace().setBusyTimeout(before);
+    EXPECT_EQ(read(QStringLiteral("TableExcel"), f1), QStringList({QStringLiteral("A"), QStringLiteral("B")}));
+
+    // The next import reaches the file.
+    EXPECT_EQ(WriteTableRows(excel, {QStringLiteral("D")}), 1);
+    EXPECT_EQ(committed(path, "SELECT Field1 FROM TableExcel"), QStringList({QStringLiteral("D")}));
+}
+
 TEST_F(DataTest, MoreThan32767RecordsAreCounted)
 {
     open();

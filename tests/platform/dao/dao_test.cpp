@@ -464,6 +464,48 @@ TEST_F(DaoTest, IndexNamesArePerTable)
     EXPECT_EQ(db.tableNames(), QStringList({QStringLiteral("Items"), QStringLiteral("Other")}));
 }
 
+TEST_F(DaoTest, ChangesRefusedAtCommitLeaveNothingPending)
+{
+    // Another program holds a read lock for longer than the wait: each
+    // commit below is refused, and the change must be undone, not left in an
+    // open transaction that later work would silently join.
+    const int before = defaultWorkspace().busyTimeout();
+    defaultWorkspace().setBusyTimeout(30);
+    db.close();
+    db = defaultWorkspace().openDatabase(path);
+    sqlite3 *reader = nullptr;
+    sqlite3_open(QFile::encodeName(path).constData(), &reader);
+    sqlite3_exec(reader, "BEGIN; SELECT count(*) FROM Items;", nullptr, nullptr, nullptr);
+
+    EXPECT_EQ(errorOf([&] { db.appendField(QStringLiteral("Items"), field(QStringLiteral("Extra"), FieldType::Long)); }),
+              ErrLocked);
+    Workspace &ws = defaultWorkspace();
+    ws.beginTrans();
+    db.execute(QStringLiteral("DELETE * FROM Items WHERE Code = 'b'"));
+    EXPECT_EQ(errorOf([&] { ws.commitTrans(); }), ErrLocked);
+    EXPECT_EQ(ws.transactionLevel(), 1);   // still pending: the caller decides
+    EXPECT_EQ(errorOf([&] { ws.rollback(); }), 0);
+    EXPECT_EQ(ws.transactionLevel(), 0);
+
+    sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
+    sqlite3_close(reader);
+    defaultWorkspace().setBusyTimeout(before);
+    EXPECT_EQ(db.tableDef(QStringLiteral("Items")).fieldIndex(QStringLiteral("Extra")), -1);
+    EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Code")).size(), 5);
+
+    // Later changes reach the file.
+    db.appendField(QStringLiteral("Items"), field(QStringLiteral("Later"), FieldType::Long));
+    db.execute(QStringLiteral("DELETE * FROM Items WHERE Code = 'c'"));
+    sqlite3 *other = nullptr;
+    sqlite3_open_v2(QFile::encodeName(path).constData(), &other, SQLITE_OPEN_READONLY, nullptr);
+    sqlite3_stmt *s = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(other, "SELECT count(Later), count(*) FROM Items", -1, &s, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(s), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(s, 1), 4);
+    sqlite3_finalize(s);
+    sqlite3_close(other);
+}
+
 TEST_F(DaoTest, StructureChangeInsideARolledBackTransactionIsUndone)
 {
     Workspace &ws = defaultWorkspace();

@@ -113,6 +113,7 @@ int forCharset(int charset)
 {
     switch (charset) {
     case 0: return 1252;
+    case 2: return 1252; // symbol fonts: one byte per character (a GBK reading would pair them)
     case 128: return 932;
     case 129: return 949;
     case 134: return 936;

@@ -11,7 +11,8 @@ namespace richedit::codepage {
 inline constexpr int Gbk = 936;
 
 // The code page a font character set implies; 0 when it implies none
-// (ANSI default, symbol fonts and unknown sets take the document's).
+// (the default set and unknown sets take the document's). Symbol fonts read
+// one byte per character, as Western text.
 int forCharset(int charset);
 
 // Decodes bytes of the given code page. Unknown code pages decode as GBK.

@@ -22,7 +22,7 @@ QString load(const QByteArray &rtf, bool *ok = nullptr)
 }
 
 const QByteArray kHead = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 \\'cb\\'ce\\'cc\\'e5;}"
-                         "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fnil Plain;}}";
+                         "{\\f1\\fswiss\\fcharset0 Arial;}{\\f2\\fnil Plain;}{\\f3\\ftech\\fcharset2 Symbol;}}";
 
 struct TextCase {
     const char *name;
@@ -51,6 +51,7 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"unicode_negative", "\\u-10179?\\u-8704?", QString::fromUcs4(U"\U0001F600")},
         TextCase{"no_charset_uses_ansicpg", "\\f2 \\'c6\\'c0", u"评"_qs},
         TextCase{"western_charset", "\\f1 caf\\'e9", u"café"_qs},
+        TextCase{"symbol_bullet_of_a_list", "{\\pntext\\f3\\'b7\\tab}\\f0 \\'c6\\'c0", u"\u00B7\t评"_qs},
         TextCase{"unknown_font_falls_back_to_default", "\\f99 \\'c6\\'c0", u"评"_qs},
         TextCase{"escapes_and_symbols", "a\\\\b\\{c\\}d\\~e\\-f\\_g", u"a\\b{c}d\u00A0ef\u2011g"_qs},
         TextCase{"marker_text", "\\cf1\\protect  \\{_name_\\} \\protect0 x", u" {_name_} x"_qs},

@@ -30,6 +30,10 @@ if ! ls "$data"/*.mdb >/dev/null 2>&1; then
 fi
 
 # Quarno keeps the last opened path in the INI file named after it, beside it.
-printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/quarno.INI
+# The first run points it at the sample folder; later runs keep the user's
+# last choice.
+if [ ! -f build/bin/quarno.INI ]; then
+  printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/quarno.INI
+fi
 
 exec build/bin/quarno

@@ -388,6 +388,16 @@ void frmMain::disableEditCommands()
         setToolButton(QString::fromLatin1(k), false);
 }
 
+void frmMain::takeEntry()
+{
+    // A cell still being typed into counts: its editor hands the entry to
+    // the grid (and the change rules) when the focus goes back to the grid.
+    if (vaSpread1->isEditing()) {
+        vaSpread1->view()->setFocus();
+        QApplication::processEvents();
+    }
+}
+
 void frmMain::clearChanges()
 {
     InsertedRows.clear();
@@ -401,6 +411,7 @@ void frmMain::mnuFileSub_Click(int index)
 {
     switch (index) {
     case 0: {
+        takeEntry();
         if (ChangeFlag) {
             const win::Answer a =
                 win::messageBox(this, (CurrentNode ? CurrentNode->text(0) : QString()) + u8("中数据已改变，是否保存？"),
@@ -474,6 +485,7 @@ void frmMain::mnuFileSub_Click(int index)
 
 void frmMain::closeEvent(QCloseEvent *e)
 {
+    takeEntry();
     if (ChangeFlag) {
         const win::Answer a =
             win::messageBox(this, (CurrentNode ? CurrentNode->text(0) : QString()) + u8(" 数据已改变，是否保存？"),
@@ -499,8 +511,13 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    if (CurrentNode && NodeKey(node) == NodeKey(CurrentNode))
+    if (CurrentNode && NodeKey(node) == NodeKey(CurrentNode)) {
+        // The open table clicked last: another node clicked just before it
+        // is not opened after all.
+        Timer1->stop();
+        PendingNode = nullptr;
         return;
+    }
     if (!TableShown) {
         vaSpread1->setLockBackColor(QApplication::palette().color(QPalette::Button));
         TableShown = true;
@@ -550,12 +567,7 @@ void frmMain::OpenTableNode(QTreeWidgetItem *node)
 
 bool frmMain::SaveCurrentTable()
 {
-    // A cell still being typed into counts: its editor hands the entry to
-    // the grid when the focus goes back to the grid.
-    if (vaSpread1->isEditing()) {
-        vaSpread1->view()->setFocus();
-        QApplication::processEvents();
-    }
+    takeEntry();
     if (!ChangeFlag)
         return true;
     if (!tableLoaded_) {

@@ -129,6 +129,8 @@ private:
     void disableEditCommands();
     void deleteKey();
     void clearChanges();
+    // Stores the entry of a cell editor that is still open.
+    void takeEntry();
     // The save's change of the data table, planned on sheet. False with the
     // reason in *error when a step failed.
     bool ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,

@@ -178,6 +178,9 @@ bool RichTextBox::keyEditRange(QKeyEvent *e, int *start, int *length) const
     // The text edit types printable text under every modifier but Ctrl alone
     // (Alt, AltGr and Meta combinations included).
     if (enter || (printable && mods != Qt::ControlModifier)) {
+        // in overwrite mode a typed character replaces the one after the caret
+        if (!enter && overwriteMode() && !c.hasSelection() && !c.atBlockEnd())
+            c.movePosition(QTextCursor::NextCharacter, QTextCursor::KeepAnchor);
         *start = c.selectionStart();
         *length = c.selectionEnd() - c.selectionStart();
         return true;

@@ -102,6 +102,20 @@ TEST_F(Box, TypedTextAfterAMarkerIsNotProtected)
     EXPECT_EQ(box.model()->selColor(), CharColor::of(128, 128, 128));
 }
 
+TEST_F(Box, OverwriteModeNeverTypesOverAMarker)
+{
+    box.setOverwriteMode(true);
+    caret(2); // right before the first marker's opening blank
+    QTest::keyClick(&box, Qt::Key_X);
+    EXPECT_EQ(text(), original);
+    caret(0); // plain text is typed over
+    QTest::keyClick(&box, Qt::Key_Y);
+    EXPECT_EQ(text(), u"yb {_m_} cd {_n_} \nlast"_qs);
+    caret(18); // at the paragraph end nothing is typed over
+    QTest::keyClick(&box, Qt::Key_Z);
+    EXPECT_EQ(text(), u"yb {_m_} cd {_n_} z\nlast"_qs);
+}
+
 TEST_F(Box, PasteFollowsTheRule)
 {
     QApplication::clipboard()->setText(u"P"_qs);

@@ -324,7 +324,15 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
             o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c1));
             o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c2 + 1));
             const bool custom = info && info->height.has_value();
-            o.u16(custom ? (*info->height & 0x7FFF) : 0x00FF);
+            // A row hidden by a height of 0 keeps the standard height for
+            // when it is shown again; a spreadsheet program refuses heights
+            // under 2 twips.
+            uint16_t height = custom ? static_cast<uint16_t>(*info->height & 0x7FFF) : 0x00FF;
+            if (height == 0)
+                height = 0x00FF;
+            else if (height < 2)
+                height = 2;
+            o.u16(height);
             o.u16(0);
             o.u16(0);
             o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0));
@@ -398,7 +406,9 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     }
 
     o.begin(0x023E);
-    o.u16(0x06B6 | (first ? 0x0600 : 0));
+    // Only the first sheet is selected and shown; selecting several would
+    // open the book with its sheets grouped, so that an entry went into all.
+    o.u16(first ? 0x06B6 : 0x00B6);
     o.u16(0);
     o.u16(0);
     o.u16(0x40);

@@ -105,9 +105,12 @@ def main():
         for c, info in sh.colinfo_map.items():
             cols[col_name(c)] = {"width": info.width, "hidden": info.hidden}
         rows = {}
+        hidden_rows = {}
         for r, info in sh.rowinfo_map.items():
             if info.height_mismatch:  # a height of its own
                 rows[str(r + 1)] = info.height
+            if info.hidden:  # with the height it gets back when shown
+                hidden_rows[str(r + 1)] = info.height
         page = {}
         formulas = {}
         for rid, data in records(mem, bk._sh_abs_posn[i]):
@@ -125,6 +128,7 @@ def main():
                 cce = struct.unpack_from("<H", data, 20)[0]
                 formulas[xlrd.cellname(r, c)] = decompile(bytes(data[22:22 + cce]))
         out["sheets"].append({"name": sh.name, "cells": cells, "cols": cols, "rows": rows,
+                              "hidden_rows": hidden_rows, "selected": bool(sh.sheet_selected),
                               "page": page, "formulas": formulas})
     font0 = bk.font_list[0]
     out["default_font"] = {"name": font0.name, "size": font0.height / 20.0}

@@ -285,6 +285,46 @@ TEST_F(XlsBook, FormatsPageSetUpWidthsAndHeightsAsXlrdReadsThem)
     EXPECT_EQ(0, a30.value("h").toInt());
 }
 
+// Records a spreadsheet program checks when it opens the book: only the first
+// sheet is selected (several selected sheets open grouped, and an entry then
+// goes into every one of them), and a hidden row or a very low one still has
+// a row height the file format allows (2 twips or more).
+TEST_F(XlsBook, OneSelectedSheetAndRowHeightsTheFormatAllows)
+{
+    ASSERT_EQ(1, XlsAddSheet(2));
+    for (int n = 0; n < 3; ++n) {
+        ASSERT_EQ(1, XlsSheetNo(n));
+        ASSERT_EQ(1, XlsPutStr("x", "A1"));
+    }
+    ASSERT_EQ(1, XlsSheetNo(1));
+    EXPECT_EQ(1, XlsPutRowHeight(0, "A5"));
+    EXPECT_EQ(1, XlsPutRowHeight(0.05, "A6"));
+    EXPECT_EQ(1, XlsPutRowHeight(1, "A7"));
+    ASSERT_EQ(1, XlsCloseBook(-1));
+
+    const QJsonObject d = dump(path);
+    ASSERT_FALSE(d.isEmpty());
+    EXPECT_TRUE(sheet(d, 0).value("selected").toBool());
+    EXPECT_FALSE(sheet(d, 1).value("selected").toBool());
+    EXPECT_FALSE(sheet(d, 2).value("selected").toBool());
+    const QJsonObject hidden = sheet(d, 1).value("hidden_rows").toObject();
+    ASSERT_TRUE(hidden.contains("5"));
+    EXPECT_GE(hidden.value("5").toInt(), 2);
+    EXPECT_FALSE(hidden.contains("6"));
+    const QJsonObject rows = sheet(d, 1).value("rows").toObject();
+    EXPECT_GE(rows.value("6").toInt(), 2);
+    EXPECT_EQ(20, rows.value("7").toInt());
+
+    // Read back by the library: row 5 stays hidden.
+    int32_t h;
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    xls::Sheet *s = currentBook()->sheet(1);
+    ASSERT_NE(nullptr, s);
+    ASSERT_TRUE(s->rowInfo.count(4));
+    EXPECT_TRUE(s->rowInfo.at(4).hidden);
+    ASSERT_EQ(1, XlsCloseBook(h));
+}
+
 // The pending set: attributes on one reference accumulate; a new reference
 // starts afresh but never clears what earlier calls set on other cells; a
 // value keeps the cell's format.

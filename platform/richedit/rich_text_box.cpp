@@ -232,13 +232,30 @@ void RichTextBox::inputMethodEvent(QInputMethodEvent *e)
     QTextEdit::inputMethodEvent(e);
 }
 
+bool RichTextBox::canDropAt(int at, bool internalMove) const
+{
+    const int s = model_->selStart();
+    const int n = model_->selLength();
+    if (!internalMove || n == 0)
+        return model_->canEdit(at, 0);
+    if (!model_->canEdit(s, n))
+        return false;
+    // the characters on either side of the drop point once the moved text is gone
+    int before = at - 1;
+    int after = at;
+    if (before >= s && before < s + n)
+        before = s - 1;
+    if (after >= s && after < s + n)
+        after = s + n;
+    return !(model_->isProtectedAt(before) && model_->isProtectedAt(after));
+}
+
 void RichTextBox::dropEvent(QDropEvent *e)
 {
     syncFromView();
     const int at = cursorForPosition(e->position().toPoint()).position();
     const bool internalMove = (e->source() == this || e->source() == viewport()) && e->dropAction() == Qt::MoveAction;
-    if (!model_->canEdit(at, 0) ||
-        (internalMove && !model_->canEdit(model_->selStart(), model_->selLength()))) {
+    if (!canDropAt(at, internalMove)) {
         e->ignore();
         return;
     }

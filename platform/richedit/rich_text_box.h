@@ -53,6 +53,10 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     QMimeData *createMimeDataFromSelection() const override;
     void insertFromMimeData(const QMimeData *source) override;
+    // May dropped text go in at the position at? A move of the box's own
+    // selection first takes that selection out, so the text around the drop
+    // point is what is left then.
+    bool canDropAt(int at, bool internalMove) const;
 
 private:
     void init();

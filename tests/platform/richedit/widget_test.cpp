@@ -151,6 +151,7 @@ TEST_F(Box, InputMethodCommitFollowsTheRule)
 // Drops are handed to the box the way its viewport hands them on.
 class DropBox : public RichTextBox {
 public:
+    using RichTextBox::canDropAt;
     using RichTextBox::dropEvent;
 };
 
@@ -177,6 +178,28 @@ TEST(BoxDrop, DropFollowsTheRule)
     EXPECT_EQ(d.text(), original);
     drop(1);
     EXPECT_EQ(d.text(), u"aDb"_qs + original.mid(2));
+}
+
+TEST(BoxDrop, MovingTextNeverLeavesItsDropPointInsideAProtectedRun)
+{
+    // " {_m_} XY {_n_} ": moving "XY" takes it out first, so a drop right
+    // after it would land between the two markers
+    DropBox box;
+    RichDocument &d = *box.model();
+    d.setText(u" {_m_} XY {_n_} z"_qs);
+    protectRange(d, 0, 7);
+    protectRange(d, 9, 7);
+    d.select(7, 2);
+    EXPECT_FALSE(box.canDropAt(9, true));
+    EXPECT_FALSE(box.canDropAt(7, true));
+    EXPECT_FALSE(box.canDropAt(8, true));
+    EXPECT_TRUE(box.canDropAt(9, false)); // a copy leaves "XY" where it is
+    EXPECT_TRUE(box.canDropAt(17, true));
+    EXPECT_FALSE(box.canDropAt(3, true));
+    d.select(16, 1);
+    EXPECT_TRUE(box.canDropAt(7, true));
+    d.select(5, 3); // holds protected text: never moves
+    EXPECT_FALSE(box.canDropAt(17, true));
 }
 
 TEST_F(Box, ProtectedSelectionCannotBeDraggedAway)

@@ -59,5 +59,36 @@ TEST_F(WindowTest, EntryBeingTypedCountsForTheQuestions)
     EXPECT_EQ(cell(1, 2), QStringLiteral("Day"));
 }
 
+
+// Deletion, a rename upwards that frees a name and an insertion taking that
+// name, in one save: every row keeps its values, in order.
+TEST_F(WindowTest, DropRenameAndCreateInOneSaveKeepRowValues)
+{
+    openDatabase(dbPath);
+    clickNode(QStringLiteral("Table06"));
+    clickRowHeader(1);
+    key(Qt::Key_Delete);
+    ASSERT_EQ(window->DeletedFieldNames, QStringList{QStringLiteral("DW")});
+    clickCell(1, 3);
+    window->mnuEditSub[0]->trigger();
+    ASSERT_EQ(window->InsertedRows, std::vector<int>{3});
+    typeInto(1, 3, QStringLiteral("新"));
+    choose(2, 3, QStringLiteral("整数"));
+
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty()) << prompter->texts().join(u'|').toStdString();
+    EXPECT_FALSE(window->ChangeFlag);
+    const QString t = QStringLiteral("Table06");
+    EXPECT_EQ(fieldNames(dbPath, t), (QStringList{"RQ", "NewField2", "NewField4", "ZMJZ", "PGJZ", "NewField3"}));
+    const QList<QStringList> data = readRows(dbPath, t);
+    ASSERT_EQ(data.size(), 2);
+    EXPECT_EQ(data[0], (QStringList{"2020-01-02", "0.25", "100", "1000", "1200", ""}));
+    EXPECT_EQ(data[1], (QStringList{"2021-03-04", "0.5", "200", "2000", "2400", ""}));
+    QStringList names;
+    for (const QStringList &r : columnRows(dbPath, t))
+        names << r.value(9);
+    EXPECT_EQ(names, (QStringList{"RQ", "NewField2", "NewField3", "NewField4", "ZMJZ", "PGJZ"}));
+}
+
 } // namespace
 } // namespace quarno::test

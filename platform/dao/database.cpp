@@ -762,6 +762,9 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
         throw Error(n == ErrGeneric ? ErrLocked : n, path);
     }
     sqlite3_extended_result_codes(c->db, 1);
+    // A name in double quotes is a name: one that matches no field is an
+    // error, never taken for a text literal.
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_busy_timeout(c->db, state().busyMs);
     // Room for a whole table being replaced, so that a long write does not
     // spill pages to the file before it commits.

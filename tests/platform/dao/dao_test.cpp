@@ -270,6 +270,30 @@ TEST_F(DaoTest, StatementsRunWithParametersAndRefuseTheStoreInternals)
     EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
 }
 
+TEST_F(DaoTest, AFieldNameTheTableLacksIsAnErrorNeverAText)
+{
+    // A misspelt name must fail as the engine fails (too few parameters),
+    // not be taken for a text: "WHERE [Nope] <> ..." would then hold for
+    // every row, and the DELETE below would empty the table.
+    const char *statements[] = {
+        "DELETE * FROM [Items] WHERE [Nope] <> \"x\"",
+        "SELECT * FROM [Items] WHERE [Nope] = \"x\"",
+        "SELECT [Nope] FROM [Items]",
+        "SELECT * FROM [Items] ORDER BY [Nope]",
+    };
+    for (const char *sql : statements) {
+        const QString q = QString::fromLatin1(sql);
+        const int got = q.startsWith(u"DELETE") ? errorOf([&] { db.execute(q); })
+                                                 : errorOf([&] { db.openRecordset(q, dbOpenSnapshot); });
+        EXPECT_EQ(got, ErrTooFewParameters) << sql;
+        QStringList values;
+        EXPECT_EQ(errorOf([&] { db.readText(q, {QStringLiteral("Code")}, values); }),
+                  q.startsWith(u"DELETE") ? ErrInvalidOperation : ErrTooFewParameters)
+            << sql;
+    }
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 5);
+}
+
 // ---------------------------------------------------------------- recordsets
 
 TEST_F(DaoTest, MovesAndPositionFlags)

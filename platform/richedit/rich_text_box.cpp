@@ -213,7 +213,10 @@ void RichTextBox::keyPressEvent(QKeyEvent *e)
 
 void RichTextBox::inputMethodEvent(QInputMethodEvent *e)
 {
-    if (!e->commitString().isEmpty() || e->replacementLength() > 0) {
+    // A commit changes text; so does the start of a composition while text is
+    // selected, for the text edit then takes the selection out.
+    if (!e->commitString().isEmpty() || e->replacementLength() > 0 ||
+        (!e->preeditString().isEmpty() && textCursor().hasSelection())) {
         syncFromView();
         const QTextCursor c = textCursor();
         int start = c.selectionStart();

@@ -148,6 +148,26 @@ TEST_F(Box, InputMethodCommitFollowsTheRule)
     EXPECT_TRUE(text().contains(u" {_m_} "_qs));
 }
 
+TEST_F(Box, InputMethodCompositionOverAMarkerChangesNothing)
+{
+    // starting a composition replaces the selection in a text edit
+    auto preedit = [&](const QString &s) {
+        QInputMethodEvent e(s, {});
+        QApplication::sendEvent(&box, &e);
+    };
+    box.model()->select(0, 4); // "ab" and the start of the first marker
+    preedit(u"ping"_qs);
+    EXPECT_EQ(text(), original);
+    preedit(QString());
+    caret(4); // inside a marker
+    preedit(u"ping"_qs);
+    EXPECT_EQ(text(), original);
+    preedit(QString());
+    box.model()->select(0, 2); // plain text: the composition replaces it
+    preedit(u"ping"_qs);
+    EXPECT_EQ(text(), original.mid(2));
+}
+
 // Drops are handed to the box the way its viewport hands them on.
 class DropBox : public RichTextBox {
 public:

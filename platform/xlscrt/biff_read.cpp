@@ -410,7 +410,12 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
         const unsigned fi = x.font >= 4 ? x.font - 1 : x.font;
         f.font = fi < fontMap.size() ? fontMap[fi] : 0;
         auto it = numberFormats.find(x.numberFormat);
-        f.numberFormat = it != numberFormats.end() ? it->second : builtinNumberFormat(static_cast<int>(x.numberFormat));
+        if (it != numberFormats.end())
+            f.numberFormat = it->second;
+        else if (x.numberFormat < 164)
+            f.numberFormat = builtinNumberFormat(static_cast<int>(x.numberFormat));
+        else // a format of the book that the file does not hold
+            f.numberFormat = QStringLiteral("General");
         src.xfToFormat.push_back(book.internFormat(f));
     }
     book.codePage_ = src.codePage;

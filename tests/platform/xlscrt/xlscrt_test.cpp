@@ -808,3 +808,56 @@ TEST(XlsReader, Biff8CellRecords)
     EXPECT_EQ("=SUM(A3:A4)", xls::formulaText(s2->formulas.at(s2->cell(4, 0)->index).formula));
     EXPECT_EQ(10, again->value(*s2, 5, 0).number);
 }
+
+// Number formats met in a book being changed: one of the book's own formats,
+// a built-in one kept by its number, and one the file names but does not
+// hold, which is written back as General rather than as a format text no
+// spreadsheet program understands.
+TEST(XlsReader, NumberFormatsOfAChangedBookWrittenBackSound)
+{
+    auto xf8 = [](unsigned font, unsigned fmt, bool style) {
+        return record(0xE0, le16(font) + le16(fmt) + le16(style ? 0xFFF5 : 0x0001) + u8(0x20) + u8(0) + u8(0)
+                                + u8(style ? 0 : 0xF8) + le16(0) + le16(0) + le32(0) + le16(64 | (65 << 7)));
+    };
+    QByteArray g = record(0x0809, le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    for (int i = 0; i < 4; ++i)
+        g += record(0x31, le16(200) + le16(0) + le16(0x7FFF) + le16(400) + le16(0) + u8(0) + u8(0) + u8(0) + u8(0) + u8(5)
+                              + u8(0) + QByteArray("Arial"));
+    g += record(0x41E, le16(164) + le16(5) + u8(0) + QByteArray("0.000"));
+    for (int i = 0; i < 15; ++i)
+        g += xf8(0, 0, true);
+    g += xf8(0, 0, false);   // 15
+    g += xf8(0, 164, false); // 16: the book's own format
+    g += xf8(0, 31, false);  // 17: built in, shown after the system's settings
+    g += xf8(0, 170, false); // 18: named but not held
+    const qsizetype sheetAt = g.size() + 4;
+    g += record(0x85, le32(0) + u8(0) + u8(0) + u8(1) + u8(0) + QByteArray("S"));
+    g += record(0x0A, QByteArray());
+    QByteArray s = record(0x0809, le16(0x0600) + le16(0x0010) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
+    for (unsigned c = 0; c < 3; ++c)
+        s += record(0x203, cellHead(0, c, 16 + c) + f64(1.5));
+    s += record(0x0A, QByteArray());
+    QByteArray stream = g + s;
+    stream.replace(sheetAt, 4, le32(uint32_t(g.size())));
+
+    QString error;
+    auto book = xls::Workbook::fromStream(stream, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    const QString dir = testenv::freshDir("formats");
+    const QString path = dir + "/again.xls";
+    ASSERT_TRUE(book->save(path, &error)) << error.toStdString();
+
+    const QJsonObject d = dump(path);
+    ASSERT_FALSE(d.isEmpty());
+    EXPECT_EQ("0.000", cell(d, 0, "A1").value("fmt").toString());
+    EXPECT_EQ("General", cell(d, 0, "C1").value("fmt").toString());
+    auto again = xls::Workbook::load(path, &error);
+    ASSERT_TRUE(again) << error.toStdString();
+    xls::Sheet *sh = again->sheet(0);
+    ASSERT_TRUE(sh);
+    auto numberFormat = [&](int col) { return again->formats().at(sh->cell(0, col)->format).numberFormat; };
+    EXPECT_EQ("0.000", numberFormat(0));
+    EXPECT_EQ(31, xls::builtinNumberFormatIndex(numberFormat(1))); // still the built-in one
+    EXPECT_EQ("General", numberFormat(2));
+    EXPECT_DOUBLE_EQ(1.5, again->value(*sh, 0, 2).number);
+}

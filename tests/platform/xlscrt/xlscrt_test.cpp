@@ -861,3 +861,78 @@ TEST(XlsReader, NumberFormatsOfAChangedBookWrittenBackSound)
     EXPECT_EQ("General", numberFormat(2));
     EXPECT_DOUBLE_EQ(1.5, again->value(*sh, 0, 2).number);
 }
+
+namespace {
+
+// A compound file of version 4 (4096-byte sectors) holding one stream, as
+// newer spreadsheet programs may write: sector 0 the allocation table, sector
+// 1 the directory, the stream from sector 2 on.
+QByteArray compoundFileVersion4(QByteArray stream, const QString &name)
+{
+    constexpr int kSector = 4096;
+    constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
+    if (stream.size() < kSector)
+        stream.append(QByteArray(kSector - stream.size(), '\0'));
+    const uint32_t sectors = uint32_t((stream.size() + kSector - 1) / kSector);
+    const qint64 streamSize = stream.size();
+    stream.append(QByteArray(qsizetype(sectors) * kSector - stream.size(), '\0'));
+
+    QByteArray fat;
+    fat += le32(kFatSector) + le32(kEnd);
+    for (uint32_t k = 2; k < sectors + 2; ++k)
+        fat += le32(k + 1 == sectors + 2 ? kEnd : k + 1);
+    while (fat.size() < kSector)
+        fat += le32(kFree);
+
+    auto entry = [&](const QString &entryName, unsigned type, uint32_t start, qint64 size, uint32_t child) {
+        QByteArray e;
+        for (QChar c : entryName)
+            e += le16(c.unicode());
+        e += le16(0);
+        const unsigned nameBytes = unsigned(e.size());
+        e.append(QByteArray(64 - e.size(), '\0'));
+        e += le16(nameBytes) + u8(type) + u8(1) + le32(kFree) + le32(kFree) + le32(child);
+        e.append(QByteArray(16 + 4 + 16, '\0'));
+        e += le32(start) + le32(uint32_t(size)) + le32(uint32_t(size >> 32));
+        return e;
+    };
+    QByteArray dir = entry("Root Entry", 5, kEnd, 0, 1) + entry(name, 2, 2, streamSize, kFree);
+    dir.append(QByteArray(kSector - dir.size(), '\0'));
+
+    QByteArray head = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0');
+    head += le16(0x3E) + le16(4) + le16(0xFFFE) + le16(12) + le16(6) + QByteArray(6, '\0');
+    head += le32(0) + le32(1) + le32(1) + le32(0) + le32(4096) + le32(kEnd) + le32(0) + le32(kEnd) + le32(0);
+    head += le32(0);
+    for (int i = 1; i < 109; ++i)
+        head += le32(kFree);
+    head.append(QByteArray(kSector - head.size(), '\0'));
+    return head + fat + dir + stream;
+}
+
+} // namespace
+
+// Compound files of version 4 are read as well as those of version 3.
+TEST(XlsReader, CompoundFileOfVersion4)
+{
+    xls::Workbook written;
+    written.addSheet(QStringLiteral("表一"));
+    xls::Sheet *s = written.sheet(0);
+    written.setText(*s, 0, 0, QStringLiteral("NUSK-WELB-1.00a"));
+    for (int r = 1; r < 400; ++r) // a stream of several sectors
+        written.setNumber(*s, r, 1, r * 0.5);
+    const QByteArray file = compoundFileVersion4(written.toStream(), "Workbook");
+    ASSERT_GT(file.size(), 3 * 4096);
+
+    const QString path = testenv::freshDir("v4") + "/v4.xls";
+    ASSERT_TRUE(testenv::writeFile(path, file));
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    EXPECT_EQ("表一", currentBook()->sheetName(0));
+    QString text;
+    ASSERT_EQ(1, XlsGetStr(text, 256, "A1"));
+    EXPECT_EQ("NUSK-WELB-1.00a", text);
+    double v = 0;
+    ASSERT_EQ(1, XlsGetDouble(v, "B400"));
+    EXPECT_DOUBLE_EQ(199.5, v);
+    ASSERT_EQ(1, XlsCloseBook(h));
+}

@@ -143,9 +143,23 @@ std::optional<double> parseNumber(const QString &text)
     const QStringView s = QStringView(text).trimmed();
     const int n = s.size();
     int i = 0;
-    // The number without group separators, for the standard reader.
-    std::string plain;
-    plain.reserve(size_t(n));
+    // The number without group separators, for the standard reader; it is
+    // never longer than the text, so a short one stays on the stack.
+    char small[96];
+    std::string large;
+    char *out = small;
+    if (size_t(n) >= sizeof small) {
+        large.resize(size_t(n) + 1);
+        out = large.data();
+    }
+    struct Plain {
+        char *p;
+        size_t len = 0;
+        void operator+=(char c) { p[len++] = c; }
+        char operator[](size_t i) const { return p[i]; }
+        const char *data() const { return p; }
+        size_t size() const { return len; }
+    } plain{out};
     if (i < n && (s[i] == u'+' || s[i] == u'-')) {
         if (s[i] == u'-')
             plain += '-';
@@ -308,16 +322,45 @@ std::optional<QDateTime> parseDate(const QString &text)
 
 // ---------------------------------------------------------------- to text
 
+static char *twoDigits(char *p, int v)
+{
+    p[0] = char('0' + v / 10);
+    p[1] = char('0' + v % 10);
+    return p + 2;
+}
+
 QString dateText(const QDate &d, const QTime &t)
 {
-    char buf[40];
-    int n;
-    if (t == QTime(0, 0) || !t.isValid())
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", d.year(), d.month(), d.day());
-    else
-        n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", d.year(), d.month(), d.day(), t.hour(),
-                          t.minute(), t.second());
-    return QString::fromLatin1(buf, qMax(0, qMin(n, int(sizeof buf) - 1)));
+    const bool withTime = !(t == QTime(0, 0) || !t.isValid());
+    int y = 0, m = 0, day = 0;
+    d.getDate(&y, &m, &day);
+    if (y < 0 || y > 9999) {
+        char buf[40];
+        int n;
+        if (!withTime)
+            n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", y, m, day);
+        else
+            n = std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", y, m, day, t.hour(), t.minute(),
+                              t.second());
+        return QString::fromLatin1(buf, qMax(0, qMin(n, int(sizeof buf) - 1)));
+    }
+    // The common years, written digit by digit.
+    char buf[20];
+    char *p = twoDigits(buf, y / 100);
+    p = twoDigits(p, y % 100);
+    *p++ = '-';
+    p = twoDigits(p, m);
+    *p++ = '-';
+    p = twoDigits(p, day);
+    if (withTime) {
+        *p++ = ' ';
+        p = twoDigits(p, t.hour());
+        *p++ = ':';
+        p = twoDigits(p, t.minute());
+        *p++ = ':';
+        p = twoDigits(p, t.second());
+    }
+    return QString::fromLatin1(buf, int(p - buf));
 }
 
 // Text of a whole number, made in one piece.
@@ -328,12 +371,79 @@ static QString integerText(qint64 v)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
+// The text of a double whose shortest exact form has at most 15 significant
+// digits: those digits are then what rounding to 15 digits gives, so the
+// text is laid out from them directly, as "%.15g" lays it out.
+static std::optional<QString> shortDoubleText(double v)
+{
+    if (std::fabs(v) < std::numeric_limits<double>::min())
+        return std::nullopt;   // subnormal: fewer exact digits than the rule needs
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    const char *p = sci;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[24];
+    int nd = 0;
+    for (; p < r.ptr && *p != 'e'; ++p) {
+        if (*p == '.')
+            continue;
+        if (nd == 15)
+            return std::nullopt;   // more digits than 15: rounded the long way
+        digits[nd++] = *p;
+    }
+    if (p == r.ptr || nd == 0)
+        return std::nullopt;
+    ++p;   // 'e'
+    int exp = 0;
+    const auto e = std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, exp);
+    if (e.ec != std::errc() || e.ptr != r.ptr)
+        return std::nullopt;
+    char out[48];
+    int n = 0;
+    if (negative)
+        out[n++] = '-';
+    if (exp < -4 || exp >= 15) {
+        out[n++] = digits[0];
+        if (nd > 1) {
+            out[n++] = '.';
+            for (int i = 1; i < nd; ++i)
+                out[n++] = digits[i];
+        }
+        out[n++] = 'E';
+        out[n++] = exp < 0 ? '-' : '+';
+        const auto x = std::to_chars(out + n, out + sizeof out, exp < 0 ? -exp : exp);
+        n = int(x.ptr - out);
+    } else if (exp >= 0) {
+        for (int i = 0; i <= exp; ++i)
+            out[n++] = i < nd ? digits[i] : '0';
+        if (nd > exp + 1) {
+            out[n++] = '.';
+            for (int i = exp + 1; i < nd; ++i)
+                out[n++] = digits[i];
+        }
+    } else {
+        out[n++] = '0';
+        out[n++] = '.';
+        for (int i = 0; i < -exp - 1; ++i)
+            out[n++] = '0';
+        for (int i = 0; i < nd; ++i)
+            out[n++] = digits[i];
+    }
+    return QString::fromLatin1(out, n);
+}
+
 static QString doubleText(double v)
 {
     if (v == 0)
         return QStringLiteral("0");
     if (std::fabs(v) < 1e15 && v == std::trunc(v))
         return integerText(qint64(v));
+    if (auto quick = shortDoubleText(v))
+        return *quick;
     // 15 significant digits, no trailing zeros; an exponent as "E+20".
     char buf[48];
     const auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, 15);

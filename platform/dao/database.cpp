@@ -132,21 +132,52 @@ void Stmt::bind(int index, const QVariant &v)
         case QMetaType::UChar: rc = sqlite3_bind_int64(s_, index, v.toLongLong()); break;
         case QMetaType::Double:
         case QMetaType::Float: rc = sqlite3_bind_double(s_, index, v.toDouble()); break;
-        case QMetaType::QDateTime:
-        case QMetaType::QDate:
-        default: {
-            const int id = v.metaType().id();
-            const QString text = id == QMetaType::QDateTime ? storedDateText(v.toDateTime())
-                : id == QMetaType::QDate                   ? dateText(v.toDate(), QTime(0, 0))
-                                                           : v.toString();
-            // The bytes stay with the statement until it is reset.
-            held_.push_back(text.toUtf8());
-            const QByteArray &b = held_.back();
-            rc = sqlite3_bind_text(s_, index, b.constData(), int(b.size()), SQLITE_STATIC);
-            break;
-        }
+        case QMetaType::QString: bindText(index, *static_cast<const QString *>(v.constData())); return;
+        case QMetaType::QDateTime: bindText(index, storedDateText(v.toDateTime())); return;
+        case QMetaType::QDate: bindText(index, dateText(v.toDate(), QTime(0, 0))); return;
+        default: bindText(index, v.toString()); return;
         }
     }
+    if (rc != SQLITE_OK)
+        c_->fail(rc);
+}
+
+void Stmt::bindText(int index, const QString &text)
+{
+    if (index < 1 || index > sqlite3_bind_parameter_count(s_))
+        c_->fail(sqlite3_bind_null(s_, index));   // out of range: the store's own error
+    // One buffer for every parameter, made once: the buffers never move, so
+    // what is bound stays where the statement looks for it.
+    if (held_.empty())
+        held_.resize(size_t(sqlite3_bind_parameter_count(s_)));
+    // The bytes stay with the statement until they are bound again.
+    std::string &b = held_[size_t(index - 1)];
+    const qsizetype n = text.size();
+    b.resize(size_t(n) * 3);
+    char *o = b.data();
+    const ushort *u = text.utf16();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = u[i];
+        if (c < 0x80) {
+            *o++ = char(c);
+        } else if (c < 0x800) {
+            *o++ = char(0xc0 | (c >> 6));
+            *o++ = char(0x80 | (c & 0x3f));
+        } else if (c >= 0xd800 && c <= 0xdfff) {
+            // Pairs and strays of surrogates: the library's own encoder.
+            const QByteArray whole = text.toUtf8();
+            b.assign(whole.constData(), size_t(whole.size()));
+            o = nullptr;
+            break;
+        } else {
+            *o++ = char(0xe0 | (c >> 12));
+            *o++ = char(0x80 | ((c >> 6) & 0x3f));
+            *o++ = char(0x80 | (c & 0x3f));
+        }
+    }
+    if (o)
+        b.resize(size_t(o - b.data()));
+    const int rc = sqlite3_bind_text(s_, index, b.data(), int(b.size()), SQLITE_STATIC);
     if (rc != SQLITE_OK)
         c_->fail(rc);
 }
@@ -178,7 +209,6 @@ void Stmt::reset()
 {
     sqlite3_reset(s_);
     sqlite3_clear_bindings(s_);
-    held_.clear();
 }
 
 static QString columnText(sqlite3_stmt *s, int col)

@@ -5,6 +5,8 @@
 
 #include <QHash>
 
+#include <string>
+
 #include <sqlite3.h>
 
 namespace dao {
@@ -50,7 +52,9 @@ public:
 private:
     const Connection *c_ = nullptr;
     sqlite3_stmt *s_ = nullptr;
-    std::vector<QByteArray> held_;   // bound texts, kept until the next reset
+    // Bound texts as UTF-8, one buffer per parameter, reused from row to row.
+    std::vector<std::string> held_;
+    void bindText(int index, const QString &text);
 };
 
 QString quoteName(const QString &name);

@@ -326,6 +326,59 @@ Recordset Database::openRecordset(const QString &source0, int type, int options,
     return rs;
 }
 
+static QString columnText(sqlite3_stmt *s, int col)
+{
+    const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+    return QString::fromUtf8(p, sqlite3_column_bytes(s, col));
+}
+
+// A stored value of a field as the text valueText gives of it, taken straight
+// from the column where the stored form allows, without a value in between.
+static QString storedText(sqlite3_stmt *s, int col, FieldType type)
+{
+    const int st = sqlite3_column_type(s, col);
+    if (st == SQLITE_NULL)
+        return QString();
+    switch (type) {
+    case FieldType::Text:
+    case FieldType::Memo: return columnText(s, col);
+    case FieldType::Byte:
+    case FieldType::Integer:
+    case FieldType::Long:
+        if (st == SQLITE_INTEGER)
+            return valueText(QVariant(sqlite3_column_int64(s, col)));
+        break;
+    case FieldType::Currency:
+    case FieldType::Single:
+    case FieldType::Double:
+        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
+            return valueText(QVariant(sqlite3_column_double(s, col)));
+        break;
+    case FieldType::Date:
+        if (st == SQLITE_TEXT && sqlite3_column_bytes(s, col) == 10) {
+            // "yyyy-mm-dd" of a real day reads as itself.
+            const auto *p = reinterpret_cast<const char *>(sqlite3_column_text(s, col));
+            auto digit = [p](int i) { return p[i] >= '0' && p[i] <= '9'; };
+            bool plain = p[4] == '-' && p[7] == '-';
+            for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+                plain = plain && digit(i);
+            if (plain) {
+                auto num = [p](int i, int n) {
+                    int v = 0;
+                    for (int k = 0; k < n; ++k)
+                        v = v * 10 + (p[i + k] - '0');
+                    return v;
+                };
+                if (QDate::isValid(num(0, 4), num(5, 2), num(8, 2)))
+                    return QString::fromLatin1(p, 10);
+            }
+        }
+        break;
+    default: break;
+    }
+    return valueText(fromStored(s, col, type));
+}
+
 int Database::readText(const QString &source0, const QStringList &fields, QStringList &values,
                        const QVariantList &params, bool *opened) const
 {
@@ -395,7 +448,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (k < 0)
                 out.append(QString());
             else
-                out.append(valueText(raw[size_t(j)] ? rawStored(s->get(), k) : fromStored(s->get(), k, type[size_t(j)])));
+                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, type[size_t(j)]));
         }
         ++n;
     }

@@ -13,11 +13,20 @@
 #include <cstdio>
 #include <ctime>
 
+#include <sys/resource.h>
+
 static double cpuSeconds()
 {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + t.tv_nsec / 1e9;
+}
+
+static long minorFaults()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt;
 }
 
 static long peakRssKb()
@@ -85,9 +94,11 @@ int main(int argc, char **argv)
     QElapsedTimer timer;
     timer.start();
     double cpu = cpuSeconds();
+    long faults = minorFaults();
     const int written = lirvane::WriteTableRows(write, values);
     const double writeS = timer.nsecsElapsed() / 1e9;
     const double writeCpu = cpuSeconds() - cpu;
+    const long writeFaults = minorFaults() - faults;
     values.clear();
     values.squeeze();
 
@@ -97,13 +108,17 @@ int main(int argc, char **argv)
     const lirvane::TableRequest read{db, QStringLiteral("SELECT * FROM [Table03-10];"), QString(), fields};
     timer.restart();
     cpu = cpuSeconds();
+    faults = minorFaults();
     const int got = lirvane::ReadTableRows(read, back);
     const double readS = timer.nsecsElapsed() / 1e9;
     const double readCpu = cpuSeconds() - cpu;
+    const long readFaults = minorFaults() - faults;
     db->dbClose();
 
-    std::printf("rows written %d in %.3f s (%.3f s CPU), read %d in %.3f s (%.3f s CPU), %lld values\n", written,
-                writeS, writeCpu, got, readS, readCpu, static_cast<long long>(back.size()));
+    std::printf("rows written %d in %.3f s (%.3f s CPU, %ld page faults), read %d in %.3f s (%.3f s CPU, %ld page "
+                "faults), %lld values\n",
+                written, writeS, writeCpu, writeFaults, got, readS, readCpu, readFaults,
+                static_cast<long long>(back.size()));
     if (written != rows || got != rows)
         return 1;
     std::printf("rows_per_s_write=%.0f rows_per_s_read=%.0f peak_rss_mb=%.0f\n", rows / writeS, rows / readS,

@@ -473,7 +473,7 @@ QString valueText(const QVariant &value, bool withTime)
     if (!value.isValid() || value.isNull())
         return QString();
     switch (value.metaType().id()) {
-    case QMetaType::QString: return value.toString();
+    case QMetaType::QString: return *static_cast<const QString *>(value.constData());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     case QMetaType::Double:
     case QMetaType::Float: return doubleText(value.toDouble());
@@ -524,7 +524,7 @@ static std::optional<double> numberOf(const QVariant &v)
         const QDateTime dt = v.toDateTime();
         return double(kDayZero.daysTo(dt.date())) + dt.time().msecsSinceStartOfDay() / 86400000.0;
     }
-    case QMetaType::QString:
+    case QMetaType::QString: return parseNumber(*static_cast<const QString *>(v.constData()));
     case QMetaType::QByteArray: return parseNumber(v.toString());
     default: return std::nullopt;
     }
@@ -534,7 +534,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
 {
     if (!value.isValid() || value.isNull())
         return QVariant();
-    const QString name = field.name;
+    const QString &name = field.name;
     switch (field.type) {
     case FieldType::Text:
     case FieldType::Memo: {
@@ -605,7 +605,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         if (id == QMetaType::QDate)
             return utc(value.toDate(), QTime(0, 0));
         if (id == QMetaType::QString) {
-            if (auto d = parseDate(value.toString()))
+            if (auto d = parseDate(*static_cast<const QString *>(value.constData())))
                 return *d;
         }
         if (id != QMetaType::Bool) {

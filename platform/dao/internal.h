@@ -47,6 +47,8 @@ public:
     void bindAll(const QVariantList &values);        // 3061 when too few
     bool step();                                     // true: a row
     void reset();
+    // Readies the statement to run again with the same bindings.
+    void rewind() { sqlite3_reset(s_); }
     int columnCount() const { return sqlite3_column_count(s_); }
 
 private:

@@ -646,8 +646,10 @@ static void checkRecord(const RecordsetImpl &d)
 {
     for (int i = 0; i < d.fields.size(); ++i) {
         const FieldDef &f = d.fields[i];
+        // The values of the buffer come from the field conversions and the
+        // stored rows: Null is always an invalid value there.
         const QVariant &v = d.buf[size_t(i)];
-        const bool isNull = !v.isValid() || v.isNull();
+        const bool isNull = !v.isValid();
         if (f.required && isNull)
             throw Error(ErrRequired, f.name);
         if (isTextType(f.type) && !f.allowZeroLength && !isNull && v.toString().isEmpty())
@@ -682,15 +684,17 @@ void Recordset::update()
                                                      .arg(quoteName(d.table), cols.join(QStringLiteral(", ")),
                                                           marks.join(QStringLiteral(", "))));
         }
+        // Every parameter is bound again for each record, so the statement
+        // only needs rewinding between records.
         Stmt &s = *d.insert;
-        s.reset();
+        s.rewind();
         int k = 1;
         for (size_t i = 0; i < d.buf.size(); ++i)
             s.bind(k++, d.buf[i]);
         for (const QVariant &v : d.extraDefaults)
             s.bind(k++, v);
         s.step();
-        s.reset();
+        s.rewind();
         d.keys.push_back(sqlite3_last_insert_rowid(c.db));
         ++d.count;
     } else {

@@ -571,3 +571,91 @@ TEST_F(DaoTest, DeleteAndAddThroughAStatementSet)
     EXPECT_FALSE(grouped.updatable());
     EXPECT_EQ(grouped.recordCount(), 5);
 }
+
+// ---------------------------------------------------------------- whole-table reads
+
+// Reading a whole table as text gives, for every stored form, what a
+// recordset's value gives as text: texts in numeric columns, integers in
+// double columns, dates with and without a time, days that do not exist,
+// years before 1000, and texts beyond the basic plane.
+TEST_F(DaoTest, WholeTableTextAgreesWithRecordsetValues)
+{
+    sqlite3 *raw = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+    const char *rows[] = {
+        "INSERT INTO Items VALUES ('中文', 7, 2.25, '2003-01-31')",
+        "INSERT INTO Items VALUES ('x😀y', '12', '1,234.5', '2003-01-31 08:15:00')",
+        "INSERT INTO Items VALUES ('', 3.6, 5, '2003-02-30')",
+        "INSERT INTO Items VALUES (NULL, 'abc', 'n/a', '0999-12-31')",
+        "INSERT INTO Items VALUES ('é', NULL, 1e-7, 37000.5)",
+        "INSERT INTO Items VALUES ('z', 2147483647, 1e20, '2003-1-5')",
+        "INSERT INTO Items VALUES ('w', -5, -0.1, 'not a day')",
+        "INSERT INTO Items VALUES ('v', 0, 123456789012.345, '9999-12-31')",
+        "INSERT INTO Items VALUES ('u', 1, 0.333333333333333333, '2000-02-29')",
+    };
+    for (const char *sql : rows)
+        ASSERT_EQ(sqlite3_exec(raw, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+    sqlite3_close(raw);
+
+    const QStringList names = {QStringLiteral("Code"), QStringLiteral("Qty"), QStringLiteral("Price"), QStringLiteral("Day")};
+    QStringList values;
+    const int n = db.readText(QStringLiteral("Items"), names, values);
+    ASSERT_EQ(n, 5 + int(std::size(rows)));
+    ASSERT_EQ(values.size(), qsizetype(n) * names.size());
+    for (int j = 0; j < names.size(); ++j) {
+        const QStringList expected = column(QStringLiteral("Items"), names[j]);
+        for (int i = 0; i < n; ++i)
+            EXPECT_EQ(values[qsizetype(i) * names.size() + j], expected[i]) << qPrintable(names[j]) << " row " << i;
+    }
+    // A few of the texts as the programs show them.
+    EXPECT_EQ(values[5 * 4 + 0], QStringLiteral("中文"));
+    EXPECT_EQ(values[6 * 4 + 0], QStringLiteral("x😀y"));
+    EXPECT_EQ(values[6 * 4 + 2], QStringLiteral("1234.5"));
+    EXPECT_EQ(values[6 * 4 + 3], QStringLiteral("2003-01-31"));
+    EXPECT_EQ(values[8 * 4 + 3], QStringLiteral("0999-12-31"));
+    EXPECT_EQ(values[9 * 4 + 2], QStringLiteral("1E-7"));
+    EXPECT_EQ(values[10 * 4 + 2], QStringLiteral("1E+20"));
+    EXPECT_EQ(values[12 * 4 + 2], QStringLiteral("123456789012.345"));
+    EXPECT_EQ(values[13 * 4 + 2], QStringLiteral("0.333333333333333"));
+}
+
+// Texts written through a recordset come back byte for byte, whatever
+// their characters, also when later records of the same run are shorter or
+// longer; numbers and dates come back in the form the programs show.
+TEST_F(DaoTest, RecordsWrittenInARunReadBackExactly)
+{
+    struct Case {
+        QString code;
+        QVariant price;
+        QString day;
+        QString priceText, dayText;
+    };
+    const Case cases[] = {
+        {QStringLiteral("产成品"), QStringLiteral("1,234.50"), QStringLiteral("2003-1-5"), QStringLiteral("1234.5"), QStringLiteral("2003-01-05")},
+        {QStringLiteral("a"), QStringLiteral("0.1"), QStringLiteral("2003/12/31 10:00"), QStringLiteral("0.1"), QStringLiteral("2003-12-31")},
+        {QStringLiteral("𠀀𠀁"), QStringLiteral("1.5E3"), QStringLiteral("1900-03-01"), QStringLiteral("1500"), QStringLiteral("1900-03-01")},
+        {QString(), QStringLiteral("-0.000012"), QStringLiteral("0100-01-01"), QStringLiteral("-1.2E-5"), QStringLiteral("0100-01-01")},
+        {QStringLiteral("ÄÖü€"), 1e15, QStringLiteral("2024-02-29"), QStringLiteral("1E+15"), QStringLiteral("2024-02-29")},
+        {QStringLiteral("long text"), 99999999999999.9, QStringLiteral("2003.06.15"), QStringLiteral("99999999999999.9"), QStringLiteral("2003-06-15")},
+    };
+    db.execute(QStringLiteral("DELETE * FROM Items"));
+    {
+        auto rs = db.openRecordset(QStringLiteral("Items"));
+        for (const Case &c : cases) {
+            rs.addNew();
+            rs.setValue(QStringLiteral("Code"), c.code);
+            rs.setValue(QStringLiteral("Price"), c.price);
+            rs.setValue(QStringLiteral("Day"), c.day);
+            rs.update();
+        }
+    }
+    QStringList values;
+    ASSERT_EQ(db.readText(QStringLiteral("SELECT Code, Price, Day FROM Items"),
+                          {QStringLiteral("Code"), QStringLiteral("Price"), QStringLiteral("Day")}, values),
+              int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(values[qsizetype(i) * 3], cases[i].code.isNull() ? QString() : cases[i].code) << i;
+        EXPECT_EQ(values[qsizetype(i) * 3 + 1], cases[i].priceText) << i;
+        EXPECT_EQ(values[qsizetype(i) * 3 + 2], cases[i].dayText) << i;
+    }
+}

@@ -1,7 +1,7 @@
 #include "quarno_fixture.h"
 
 #include "structure_editor/basDataAccess.h"
-#include "structure_editor/sample_project.h"
+#include "tests/structure_editor/sample_project.h"
 #include "platform/spread/grid.h"
 #include "tests/support/test_env.h"
 

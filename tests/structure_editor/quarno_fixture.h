@@ -2,7 +2,7 @@
 #pragma once
 
 #include "structure_editor/frmMain.h"
-#include "structure_editor/sample_project.h"
+#include "tests/structure_editor/sample_project.h"
 #include "platform/dao/dao.h"
 #include "platform/win/prompter.h"
 

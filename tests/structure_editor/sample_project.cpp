@@ -1,4 +1,4 @@
-#include "structure_editor/sample_project.h"
+#include "tests/structure_editor/sample_project.h"
 
 namespace quarno::sample {
 

@@ -1,5 +1,6 @@
 // Reading rich text: GBK in its three forms, other code pages, formats,
 // paragraphs, tables and pictures, and damaged input.
+#include "platform/richedit/codepages.h"
 #include "platform/richedit/rich_document.h"
 #include "platform/richedit/text_props.h"
 
@@ -264,3 +265,22 @@ TEST(RtfRead, LoadFileFromDisk)
 }
 
 } // namespace
+
+// The reader's own GBK table: a lead byte without a valid partner becomes
+// U+FFFD, and an ASCII partner stays a character of its own; a lead byte at
+// the end of a run is not dropped.
+TEST(RtfCodePages, BrokenGbkPairsKeepTheirAsciiByte)
+{
+    const QChar bad = QChar::ReplacementCharacter;
+    struct Case { QByteArray bytes; QString expected; } cases[] = {
+        {QByteArray("\x81 A"), QString(bad) + " A"},
+        {QByteArray("\xa1\nX"), QString(bad) + "\nX"},
+        {QByteArray("\xff" "A"), QString(bad) + "A"},
+        {QByteArray("A\xb0"), "A" + QString(bad)},
+        {QByteArray("\xb0\xa1" "A"), QString::fromUtf8("\u554A") + "A"},
+        {QByteArray("\x81\x40" "Z"), QString(QChar(0x4E02)) + "Z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(richedit::codepage::decode(richedit::codepage::Gbk, c.bytes.constData(), c.bytes.size()), c.expected)
+            << c.bytes.toHex().constData();
+}

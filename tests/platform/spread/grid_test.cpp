@@ -213,6 +213,11 @@ TEST_F(GridFixture, LockedCellsOpenNoEditor)
     key(Qt::Key_F2);
     EXPECT_FALSE(grid->isEditing());
     EXPECT_EQ(grid->text(6, 7), QStringLiteral("fixed"));
+    // An entry that reaches the model by another way (a delegate, an
+    // accessibility tool) is refused for a locked cell all the same.
+    QAbstractItemModel *model = viewOf(6)->model();
+    EXPECT_FALSE(model->setData(model->index(6, 5), QStringLiteral("typed"), Qt::EditRole));
+    EXPECT_EQ(grid->text(6, 7), QStringLiteral("fixed"));
     EXPECT_TRUE(changes.empty());
 }
 

@@ -32,3 +32,22 @@ TEST(CodePage, CutNeverSplitsACharacter)
         EXPECT_EQ(cutToGbkBytes(QString::fromUtf8(c.text), c.limit), QString::fromUtf8(c.expected))
             << c.text << " limit " << c.limit;
 }
+
+// A byte that cannot start a GBK character, or a lead byte whose partner is
+// no trail byte, becomes U+FFFD; the ASCII byte after it is a character of
+// its own and is never taken into the broken pair.
+TEST(CodePage, BrokenPairsKeepTheFollowingAsciiByte)
+{
+    const QChar bad = QChar::ReplacementCharacter;
+    struct Case { QByteArray bytes; QString expected; } cases[] = {
+        {QByteArray("\x81 A"), QString(bad) + " A"},
+        {QByteArray("\xa1\nX"), QString(bad) + "\nX"},
+        {QByteArray("\x81\x7f" "B"), QString(bad) + "\x7f" "B"},
+        {QByteArray("\xfe" "9AB"), QString(bad) + "9AB"},
+        {QByteArray("\x81\x30\x81\x30"), QString(bad) + "0" + QString(bad) + "0"},
+        // a valid pair whose trail byte is in the ASCII range stays one character
+        {QByteArray("\x81\x40" "Z"), QString(QChar(0x4E02)) + "Z"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(fromGbk(c.bytes), c.expected) << c.bytes.toHex().constData();
+}

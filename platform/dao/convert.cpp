@@ -251,6 +251,45 @@ static QDateTime utc(const QDate &d, const QTime &t)
     return QDateTime(d, t, Qt::UTC);
 }
 
+// A number rounded to the four decimals of a Currency field, half to even,
+// on the number's shortest decimal form: 0.00015 is a half there, though
+// 0.00015 * 10000 is a little under 1.5 in binary.
+static double roundToCurrency(double v)
+{
+    char buf[64];
+    const auto res = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    const std::string text(buf, res.ptr);
+    const size_t e = text.find('e');
+    if (res.ec != std::errc() || e == std::string::npos)
+        return std::nearbyint(v * 10000.0) / 10000.0;
+    const bool negative = text[0] == '-';
+    std::string digits;
+    for (size_t i = negative ? 1 : 0; i < e; ++i)
+        if (text[i] != '.')
+            digits += text[i];
+    const int exponent = std::atoi(text.c_str() + e + 1);
+    // value = digits * 10^(exponent - digits + 1); in units of 1/10000:
+    const int shift = exponent - int(digits.size()) + 1 + 4;
+    if (shift >= 0)
+        return v;   // no digit below the fourth decimal
+    const int keep = int(digits.size()) + shift;   // digits left of the cut
+    if (keep < 0)
+        return negative ? -0.0 : 0.0;
+    long long head = 0;
+    for (int i = 0; i < keep; ++i)
+        head = head * 10 + (digits[size_t(i)] - '0');
+    const std::string tail = digits.substr(size_t(keep));
+    bool up = false;
+    if (tail[0] > '5') {
+        up = true;
+    } else if (tail[0] == '5') {
+        const bool more = tail.find_first_not_of('0', 1) != std::string::npos;
+        up = more || (head % 2) != 0;
+    }
+    const double units = double(head + (up ? 1 : 0));
+    return (negative ? -units : units) / 10000.0;
+}
+
 // Day 0 of the engine's date numbers.
 static const QDate kDayZero(1899, 12, 30);
 
@@ -602,7 +641,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
             throw Error(ErrConversion, name);
         if (std::fabs(*n) > 922337203685477.0)
             throw Error(ErrOverflow, name);
-        return std::nearbyint(*n * 10000.0) / 10000.0;
+        return roundToCurrency(*n);
     }
     case FieldType::Single: {
         const auto n = numberOf(value);

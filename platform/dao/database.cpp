@@ -483,6 +483,10 @@ void Database::createTable(const TableDef &def)
     if (c.table(def.name) || def.name.startsWith(u"nusk_", Qt::CaseInsensitive)
         || def.name.startsWith(u"sqlite_", Qt::CaseInsensitive))
         throw Error(ErrTableExists, def.name);
+    for (const IndexDef &ix : def.indexes)
+        for (const QString &f : ix.fields)
+            if (def.fieldIndex(f) < 0)
+                throw Error(ErrItemNotFound, f);
     inSavepoint(c, [&] {
         QStringList cols;
         for (const FieldDef &f0 : def.fields) {
@@ -795,6 +799,7 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     // A name in double quotes is a name: one that matches no field is an
     // error, never taken for a text literal.
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(c->db, state().busyMs);
     // Room for a whole table being replaced, so that a long write does not
     // spill pages to the file before it commits.

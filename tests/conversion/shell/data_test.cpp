@@ -367,6 +367,10 @@ TEST_F(DataTest, MoreThan32767RecordsAreCounted)
     QStringList back;
     EXPECT_EQ(ReadTableRows(TableRequest{db, QStringLiteral("TableExcel"), QString(), {QStringLiteral("Field1")}}, back), n);
     EXPECT_EQ(back, values);
+    int count = 0;
+    EXPECT_GE(db->dbTableOpen(count, QStringLiteral("TableExcel"), clsDbFunc::OpenTable), 0);
+    EXPECT_EQ(count, n);
+    db->dbTableClose(false);
 }
 
 // ---------------------------------------------------------------- table array

@@ -415,6 +415,19 @@ QString valueText(const QVariant &value, bool withTime)
 
 // ---------------------------------------------------------------- to field
 
+bool numberFits(FieldType type, double v)
+{
+    switch (type) {
+    case FieldType::Byte: return v >= 0.0 && v <= 255.0;
+    case FieldType::Integer: return v >= -32768.0 && v <= 32767.0;
+    case FieldType::Long: return v >= -2147483648.0 && v <= 2147483647.0;
+    case FieldType::Currency: return std::fabs(v) <= 922337203685477.0;
+    case FieldType::Single: return std::fabs(v) <= double(std::numeric_limits<float>::max());
+    case FieldType::Double: return std::isfinite(v);
+    default: return false;
+    }
+}
+
 static int codePointLength(const QString &s)
 {
     int n = 0;
@@ -489,9 +502,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
         const double r = std::nearbyint(*n);   // half to even in the default mode
-        const double lo = field.type == FieldType::Byte ? 0 : field.type == FieldType::Integer ? -32768.0 : -2147483648.0;
-        const double hi = field.type == FieldType::Byte ? 255 : field.type == FieldType::Integer ? 32767.0 : 2147483647.0;
-        if (!(r >= lo && r <= hi))
+        if (!numberFits(field.type, r))
             throw Error(ErrOverflow, name);
         return int(r);
     }
@@ -499,7 +510,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || !std::isfinite(*n))
             throw Error(ErrConversion, name);
-        if (std::fabs(*n) > 922337203685477.0)
+        if (!numberFits(FieldType::Currency, *n))
             throw Error(ErrOverflow, name);
         return std::nearbyint(*n * 10000.0) / 10000.0;
     }
@@ -507,7 +518,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
-        if (std::fabs(*n) > double(std::numeric_limits<float>::max()))
+        if (!numberFits(FieldType::Single, *n))
             throw Error(ErrOverflow, name);
         return double(float(*n));
     }
@@ -515,7 +526,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
-        if (std::isinf(*n))
+        if (!numberFits(FieldType::Double, *n))
             throw Error(ErrOverflow, name);
         return *n;
     }

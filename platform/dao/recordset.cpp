@@ -437,7 +437,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
     // Where each requested field stands, and how its values read.
     const int f = int(fields.size());
     std::vector<int> at(size_t(f), -1);
-    std::vector<FieldDef> type(static_cast<size_t>(f));
+    std::vector<FieldDef> def(static_cast<size_t>(f));
     std::vector<bool> raw(size_t(f), true);
     for (int j = 0; j < f; ++j) {
         for (int k = 0; k < s->columnCount(); ++k) {
@@ -445,7 +445,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (name.compare(fields[j], Qt::CaseInsensitive) == 0) {
                 at[size_t(j)] = k;
                 if (!known.isEmpty()) {
-                    type[size_t(j)] = known[k];
+                    def[size_t(j)] = known[k];
                     raw[size_t(j)] = false;
                 }
                 break;
@@ -466,7 +466,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (k < 0)
                 out.append(QString());
             else
-                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, type[size_t(j)]));
+                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, def[size_t(j)]));
         }
         ++n;
     }

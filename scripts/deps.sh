@@ -11,9 +11,32 @@ nusk_packages=(
   clang libclang-rt-14-dev
   python3 python3-xlrd
   fonts-noto-cjk
+  locales
 )
 
+# Locales the tests run under besides C and C.UTF-8 (the date and number
+# texts of an import must not depend on them).
+nusk_locales=(en_US.UTF-8 de_DE.UTF-8)
+
 nusk_install_missing() {
+  nusk_install_packages "$@" || return 1
+  nusk_generate_locales
+}
+
+# Generates the locales of nusk_locales that the machine lacks.
+nusk_generate_locales() {
+  local have l sudo=""
+  if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+  have=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')
+  for l in "${nusk_locales[@]}"; do
+    if ! grep -qx "$(echo "$l" | tr '[:upper:]' '[:lower:]' | sed 's/utf-8$/utf8/')" <<<"$have"; then
+      echo "Generating locale $l"
+      $sudo localedef -i "${l%%.*}" -f UTF-8 "$l" || return 1
+    fi
+  done
+}
+
+nusk_install_packages() {
   local missing=()
   local p
   for p in "${nusk_packages[@]}" "$@"; do

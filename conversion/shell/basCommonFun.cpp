@@ -2,10 +2,10 @@
 #include "conversion/shell/basMisc.h"
 
 #include "platform/win/codepage.h"
+#include "platform/win/numbers.h"
 
 #include <QDate>
 #include <QDateTime>
-#include <QRegularExpression>
 
 #include <cfenv>
 #include <cfloat>
@@ -16,21 +16,6 @@
 namespace lirvane {
 
 namespace {
-
-// A decimal number: optional sign, digits with an optional point, an
-// optional exponent; blanks around it are allowed.
-std::optional<double> parseNumber(const QString &text)
-{
-    static const QRegularExpression re(QStringLiteral("^[+-]?(\\d+\\.?\\d*|\\.\\d+)([eE][+-]?\\d+)?$"));
-    const QString t = text.trimmed();
-    if (!re.match(t).hasMatch())
-        return std::nullopt;
-    bool ok = false;
-    const double d = t.toDouble(&ok);
-    if (!ok || !std::isfinite(d))
-        return std::nullopt;
-    return d;
-}
 
 // The number a loosely typed value stands for; nothing for a Null or a value
 // that is no number.
@@ -45,7 +30,10 @@ std::optional<double> numberOf(const QVariant &v, bool removeCommas)
         QString t = v.toString().trimmed();
         if (removeCommas)
             t = RemoveChars(t, QStringLiteral(","));
-        return parseNumber(t);
+        const std::optional<double> d = win::parseNumber(t);
+        if (!d || !std::isfinite(*d))
+            return std::nullopt;
+        return d;
     }
     case QMetaType::Bool:
         return v.toBool() ? -1.0 : 0.0;
@@ -73,7 +61,7 @@ std::optional<qint64> roundedInRange(std::optional<double> d, qint64 lo, qint64 
     if (!d)
         return std::nullopt;
     const double r = std::nearbyint(*d); // the default rounding mode: ties to even
-    if (r < double(lo) || r > double(hi))
+    if (!(r >= double(lo) && r <= double(hi)))
         return std::nullopt;
     return qint64(r);
 }

@@ -16,9 +16,10 @@ bool FileExists(const QString &path);
 qint32 AnsiByteLen(const QString &text);
 
 // Conversions of loosely typed values (an invalid QVariant is Null); 0 when
-// the value is no number or out of the target's range. Integers take the
-// nearest whole number, a half going to the even neighbour. SafeCDbl removes
-// blanks around a text and every "," in it first.
+// the value is no number or out of the target's range. Texts are read by
+// win::parseNumber ("1,234" is 1234). Integers take the nearest whole number,
+// a half going to the even neighbour. SafeCDbl removes blanks around a text
+// and every "," in it first.
 qint16 SafeCInt(const QVariant &v);
 qint32 SafeCLng(const QVariant &v);
 float SafeCSng(const QVariant &v);

@@ -1,5 +1,6 @@
 #include "conversion/shell/basReadWrite.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace lirvane {
@@ -55,8 +56,10 @@ static bool isFieldLevelRefusal(int error)
     return error == dao::ErrConversion || error == dao::ErrOverflow || error == dao::ErrFieldTooSmall;
 }
 
-int WriteTableRows(const TableRequest &request, const QStringList &values)
+int WriteTableRows(const TableRequest &request, const QStringList &values, QStringList *missingFields)
 {
+    if (missingFields)
+        missingFields->clear();
     if (!request.Db || !request.Db->DB().isOpen())
         return -1;
     clsDbFunc &db = *request.Db;
@@ -70,9 +73,9 @@ int WriteTableRows(const TableRequest &request, const QStringList &values)
         table = inner;
     }
     const int f = int(request.Fields.size());
-    if (f == 0 || values.isEmpty())
+    if (f == 0)
         return -1;
-    const int r = int(values.size() / f);
+    const int r = int(values.size() / f);   // no whole row: the table ends empty
 
     dao::Workspace &ws = dao::defaultWorkspace();
     try {
@@ -109,16 +112,25 @@ int WriteTableRows(const TableRequest &request, const QStringList &values)
         dao::Recordset &rs = db.RecSet();
         if (!rs.updatable())
             return fail(true);
+        // A field the table lacks is left out and reported; the others
+        // are written. A table with none of the fields takes no rows.
         std::vector<int> at(static_cast<size_t>(f));
+        QStringList missing;
         for (int j = 0; j < f; ++j) {
             at[size_t(j)] = rs.fieldIndex(request.Fields[j]);
-            if (at[size_t(j)] < 0)
-                return fail(true);   // a field the table lacks
+            if (at[size_t(j)] < 0 && !missing.contains(request.Fields[j], Qt::CaseInsensitive))
+                missing << request.Fields[j];
         }
+        if (missingFields)
+            *missingFields = missing;
+        if (std::all_of(at.begin(), at.end(), [](int i) { return i < 0; }))
+            return fail(true);
         qsizetype k = 0;
         for (int i = 0; i < r; ++i) {
             rs.addNew();
             for (int j = 0; j < f; ++j, ++k) {
+                if (at[size_t(j)] < 0)
+                    continue;
                 try {
                     rs.setValue(at[size_t(j)], values[k]);
                 } catch (const dao::Error &e) {

@@ -34,11 +34,15 @@ int ReadTableRows(const TableRequest &request, QStringList &values);
 
 // Replaces all rows of the table of TableRef by the rows of values (f =
 // number of Fields, whole rows only). The delete and the new rows are one
-// transaction: the result is the number of rows written (0 when there is no
-// whole row; the table is then empty), or -1 with the table as it was when
-// the recordset cannot be opened for writing, a record is refused or any
-// other error occurs. A value that does not convert to its field's type
-// leaves that field at its default. A blank TableRef appends without delete.
-int WriteTableRows(const TableRequest &request, const QStringList &values);
+// transaction: the result is the number of rows written, 0 when values hold
+// no whole row (an empty values array included: the table is then emptied),
+// or -1 with the table as it was when the recordset cannot be opened for
+// writing, a record is refused, the table has none of the fields, Fields is
+// empty, TableRef is not one name in brackets, or any other error occurs. A
+// value that does not convert to its field's type leaves that field at its
+// default. A field of Fields that the table lacks is left out, the other
+// fields are written, and its name goes to *missingFields (cleared first;
+// filled when rows are written). A blank TableRef appends without delete.
+int WriteTableRows(const TableRequest &request, const QStringList &values, QStringList *missingFields = nullptr);
 
 } // namespace lirvane

@@ -4,7 +4,6 @@
 #include "conversion/workbook/basXlsControlDeclare.h"
 
 #include <QDate>
-#include <QLocale>
 
 namespace lirvane {
 
@@ -58,7 +57,11 @@ QString DateNumToStr(qint32 dayNumber)
     const QDate date = QDate(1899, 12, 30).addDays(dayNumber);
     if (!date.isValid() || date.year() < 100 || date.year() > 9999)
         return QString();
-    return QLocale::system().toString(date, QLocale::ShortFormat);
+    // One form whatever the machine's settings: the short date of the
+    // systems the programs were made for, which the database layer reads.
+    int y = 0, m = 0, d = 0;
+    date.getDate(&y, &m, &d);
+    return QStringLiteral("%1/%2/%3").arg(y, 4, 10, QLatin1Char('0')).arg(m).arg(d);
 }
 
 qint16 GetLeadingNumber(const QString &text)

@@ -15,8 +15,10 @@ QString GetCellStrLen(const QString &cell, qint16 n);
 double GetCellDouble(const QString &cell);
 // The cell's number without its fraction; 0 when the library cannot read it.
 qint32 GetCellLong(const QString &cell);
-// The date that many days after 30 December 1899, in the system's short date
-// format; empty when it is no date between the years 100 and 9999.
+// The date that many days after 30 December 1899 as "yyyy/M/d" (2001/1/1),
+// the same on every machine whatever its locale settings, and a form the
+// database layer reads into a date field; empty when it is no date between
+// the years 100 and 9999.
 QString DateNumToStr(qint32 dayNumber);
 // The text from its first decimal digit on as a 16-bit number (0 when that
 // rest is no number); -1 when the text holds no digit. "A3" gives 3.

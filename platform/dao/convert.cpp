@@ -1,6 +1,8 @@
 // Errors, field types and the conversions of values to and from fields.
 #include "platform/dao/internal.h"
 
+#include "platform/win/numbers.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 
@@ -140,110 +142,7 @@ int TableDef::fieldIndex(const QString &n) const
 
 std::optional<double> parseNumber(const QString &text)
 {
-    const QStringView s = QStringView(text).trimmed();
-    const int n = s.size();
-    int i = 0;
-    // The number without group separators, for the standard reader; it is
-    // never longer than the text, so a short one stays on the stack.
-    char small[96];
-    std::string large;
-    char *out = small;
-    if (size_t(n) >= sizeof small) {
-        large.resize(size_t(n) + 1);
-        out = large.data();
-    }
-    struct Plain {
-        char *p;
-        size_t len = 0;
-        void operator+=(char c) { p[len++] = c; }
-        char operator[](size_t i) const { return p[i]; }
-        const char *data() const { return p; }
-        size_t size() const { return len; }
-    } plain{out};
-    if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-        if (s[i] == u'-')
-            plain += '-';
-        ++i;
-    }
-    int digits = 0;
-    bool lastWasDigit = false;
-    // The digits as a whole number while it stays exact in a double.
-    constexpr quint64 kExact = quint64(1) << 53;
-    quint64 whole = 0;
-    bool exact = true;
-    auto take = [&](QChar c) {
-        whole = whole * 10 + quint64(c.unicode() - u'0');
-        exact = exact && whole <= kExact;
-    };
-    // Whole part, with group separators between digits.
-    while (i < n) {
-        const QChar c = s[i];
-        if (c >= u'0' && c <= u'9') {
-            plain += char(c.unicode());
-            ++digits;
-            if (exact)
-                take(c);
-            lastWasDigit = true;
-        } else if (c == u',' && lastWasDigit && i + 1 < n && s[i + 1] >= u'0' && s[i + 1] <= u'9') {
-            lastWasDigit = false;
-        } else {
-            break;
-        }
-        ++i;
-    }
-    const int wholeDigits = digits;
-    bool point = false;
-    if (i < n && s[i] == u'.') {
-        point = true;
-        plain += '.';
-        ++i;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            plain += char(s[i].unicode());
-            ++digits;
-            if (exact)
-                take(s[i]);
-            ++i;
-        }
-    }
-    if (digits == 0)
-        return std::nullopt;
-    const int fractionDigits = digits - wholeDigits;
-    if (i == n && exact && wholeDigits > 0 && (!point || fractionDigits > 0) && fractionDigits <= 22) {
-        // Digits and a power of ten that are both exact in a double: one
-        // division rounds correctly, as the full reader would.
-        static constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                            1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-        const double v = double(whole) / kPow10[fractionDigits];
-        return plain[0] == '-' ? -v : v;
-    }
-    if (i < n && (s[i] == u'e' || s[i] == u'E' || s[i] == u'd' || s[i] == u'D')) {
-        plain += 'e';
-        ++i;
-        if (i < n && (s[i] == u'+' || s[i] == u'-')) {
-            plain += char(s[i].unicode());
-            ++i;
-        }
-        int expDigits = 0;
-        while (i < n && s[i] >= u'0' && s[i] <= u'9') {
-            plain += char(s[i].unicode());
-            ++expDigits;
-            ++i;
-        }
-        if (expDigits == 0)
-            return std::nullopt;
-    }
-    if (i != n)
-        return std::nullopt;
-    double v = 0;
-    const char *first = plain.data();
-    if (*first == '-')
-        ++first;   // from_chars takes no "+" and we strip the sign ourselves
-    const auto r = std::from_chars(first, plain.data() + plain.size(), v);
-    if (r.ec == std::errc::result_out_of_range)
-        v = std::strtod(first, nullptr);   // huge: infinity; tiny: 0
-    else if (r.ec != std::errc() || r.ptr != plain.data() + plain.size())
-        return std::nullopt;
-    return plain[0] == '-' ? -v : v;
+    return win::parseNumber(text);
 }
 
 static QDateTime utc(const QDate &d, const QTime &t)
@@ -555,6 +454,19 @@ QString valueText(const QVariant &value, bool withTime)
 
 // ---------------------------------------------------------------- to field
 
+bool numberFits(FieldType type, double v)
+{
+    switch (type) {
+    case FieldType::Byte: return v >= 0.0 && v <= 255.0;
+    case FieldType::Integer: return v >= -32768.0 && v <= 32767.0;
+    case FieldType::Long: return v >= -2147483648.0 && v <= 2147483647.0;
+    case FieldType::Currency: return std::fabs(v) <= 922337203685477.0;
+    case FieldType::Single: return std::fabs(v) <= double(std::numeric_limits<float>::max());
+    case FieldType::Double: return std::isfinite(v);
+    default: return false;
+    }
+}
+
 static int codePointLength(const QString &s)
 {
     int n = 0;
@@ -629,9 +541,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
         const double r = std::nearbyint(*n);   // half to even in the default mode
-        const double lo = field.type == FieldType::Byte ? 0 : field.type == FieldType::Integer ? -32768.0 : -2147483648.0;
-        const double hi = field.type == FieldType::Byte ? 255 : field.type == FieldType::Integer ? 32767.0 : 2147483647.0;
-        if (!(r >= lo && r <= hi))
+        if (!numberFits(field.type, r))
             throw Error(ErrOverflow, name);
         return int(r);
     }
@@ -639,7 +549,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || !std::isfinite(*n))
             throw Error(ErrConversion, name);
-        if (std::fabs(*n) > 922337203685477.0)
+        if (!numberFits(FieldType::Currency, *n))
             throw Error(ErrOverflow, name);
         return roundToCurrency(*n);
     }
@@ -647,7 +557,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
-        if (std::fabs(*n) > double(std::numeric_limits<float>::max()))
+        if (!numberFits(FieldType::Single, *n))
             throw Error(ErrOverflow, name);
         return double(float(*n));
     }
@@ -655,7 +565,7 @@ QVariant convertForField(const FieldDef &field, const QVariant &value)
         const auto n = numberOf(value);
         if (!n || std::isnan(*n))
             throw Error(ErrConversion, name);
-        if (std::isinf(*n))
+        if (!numberFits(FieldType::Double, *n))
             throw Error(ErrOverflow, name);
         return *n;
     }

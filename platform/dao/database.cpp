@@ -2,6 +2,8 @@
 // field and index definitions.
 #include "platform/dao/internal.h"
 
+#include "platform/win/files.h"
+
 #include <QDateTime>
 #include <QFileInfo>
 
@@ -252,22 +254,43 @@ QVariant fromStored(sqlite3_stmt *s, int col, FieldType type)
         }
     case FieldType::Byte:
     case FieldType::Integer:
-    case FieldType::Long:
-        if (st == SQLITE_INTEGER)
-            return rawStored(s, col);
-        if (st == SQLITE_FLOAT)
-            return int(std::nearbyint(sqlite3_column_double(s, col)));
-        if (auto n = parseNumber(columnText(s, col)))
-            return int(std::nearbyint(*n));
-        return columnText(s, col);
+    case FieldType::Long: {
+        // Another program may have stored any number in the column: one
+        // outside the field's range is no value of the field.
+        if (st == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(s, col);
+            if (!numberFits(type, double(v)))
+                return QVariant::fromValue(StoredOverflow{});
+            return int(v);
+        }
+        double v = 0;
+        if (st == SQLITE_FLOAT) {
+            v = sqlite3_column_double(s, col);
+        } else if (auto n = parseNumber(columnText(s, col))) {
+            v = *n;
+        } else {
+            return columnText(s, col);
+        }
+        const double r = std::nearbyint(v);
+        if (!numberFits(type, r))
+            return QVariant::fromValue(StoredOverflow{});
+        return int(r);
+    }
     case FieldType::Currency:
     case FieldType::Single:
-    case FieldType::Double:
-        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-            return sqlite3_column_double(s, col);
-        if (auto n = parseNumber(columnText(s, col)))
-            return *n;
-        return columnText(s, col);
+    case FieldType::Double: {
+        double v = 0;
+        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+            v = sqlite3_column_double(s, col);
+        } else if (auto n = parseNumber(columnText(s, col))) {
+            v = *n;
+        } else {
+            return columnText(s, col);
+        }
+        if (!numberFits(type, v))
+            return QVariant::fromValue(StoredOverflow{});
+        return v;
+    }
     case FieldType::Date:
         if (st == SQLITE_TEXT) {
             const QString t = columnText(s, col);
@@ -835,12 +858,15 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     return c;
 }
 
-Database Workspace::openDatabase(const QString &path, bool exclusive, bool readOnly)
+Database Workspace::openDatabase(const QString &given, bool exclusive, bool readOnly)
 {
     Q_UNUSED(exclusive);
+    // Paths come in the programs' own form: "\" between the parts, names in
+    // any letter case.
+    const QString path = given.isEmpty() ? QString() : win::resolvePath(given);
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || fi.isDir())
-        throw Error(ErrFileNotFound, path);
+        throw Error(ErrFileNotFound, given);
     const QString key = fi.canonicalFilePath() + (readOnly ? QStringLiteral("|r") : QStringLiteral("|w"));
     for (auto &c : state().live())
         if (c->key == key)
@@ -851,10 +877,14 @@ Database Workspace::openDatabase(const QString &path, bool exclusive, bool readO
     return Database(c);
 }
 
-Database Workspace::createDatabase(const QString &path)
+Database Workspace::createDatabase(const QString &given)
 {
+    // A file of the same name in another letter case is the same file.
+    const QString path = given.isEmpty() ? QString() : win::resolvePath(given);
+    if (path.isEmpty())
+        throw Error(ErrInvalidOperation, given);
     if (QFileInfo::exists(path))
-        throw Error(ErrDatabaseExists, path);
+        throw Error(ErrDatabaseExists, given);
     auto c = openConnection(path, false, true);
     c->key = QFileInfo(path).canonicalFilePath() + QStringLiteral("|w");
     state().open.push_back(c);

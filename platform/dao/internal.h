@@ -64,7 +64,15 @@ QString storedDateText(const QDateTime &dt);
 // "yyyy-mm-dd", with " hh:mm:ss" when the time is not midnight.
 QString dateText(const QDate &d, const QTime &t);
 std::optional<QDateTime> dateOfNumber(double v);
-// A stored value read as a value of the field type.
+// What a stored number outside the range of its numeric field reads as: the
+// field getters and whole-table reads report it as error 6 of that field.
+struct StoredOverflow {};
+inline bool isStoredOverflow(const QVariant &v) { return v.metaType() == QMetaType::fromType<StoredOverflow>(); }
+// True when a number fits a numeric field type (whole-number types are
+// given their rounded value); false for the other types.
+bool numberFits(FieldType type, double v);
+// A stored value read as a value of the field type; a number out of the
+// field's range reads as StoredOverflow.
 QVariant fromStored(sqlite3_stmt *s, int col, FieldType type);
 // A stored value of a column with no field behind it.
 QVariant rawStored(sqlite3_stmt *s, int col);

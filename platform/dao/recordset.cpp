@@ -126,12 +126,16 @@ struct RecordsetImpl {
     QVariant valueAt(int i) const
     {
         checkIndex(i);
-        if (editMode != dbEditNone)
-            return buf[size_t(i)];
-        needCurrent();
-        if (!live)
-            return data[size_t(pos) * size_t(fields.size()) + size_t(i)];
-        return liveRow()[size_t(i)];
+        const QVariant *v = nullptr;
+        if (editMode != dbEditNone) {
+            v = &buf[size_t(i)];
+        } else {
+            needCurrent();
+            v = live ? &liveRow()[size_t(i)] : &data[size_t(pos) * size_t(fields.size()) + size_t(i)];
+        }
+        if (isStoredOverflow(*v))
+            throw Error(ErrOverflow, fields[i].name);
+        return *v;
     }
 };
 
@@ -334,8 +338,11 @@ static QString columnText(sqlite3_stmt *s, int col)
 
 // A stored value of a field as the text valueText gives of it, taken straight
 // from the column where the stored form allows, without a value in between.
-static QString storedText(sqlite3_stmt *s, int col, FieldType type)
+// A number outside the field's range is error 6 of the field, as the
+// recordset's getters report it.
+static QString storedText(sqlite3_stmt *s, int col, const FieldDef &field)
 {
+    const FieldType type = field.type;
     const int st = sqlite3_column_type(s, col);
     if (st == SQLITE_NULL)
         return QString();
@@ -345,14 +352,22 @@ static QString storedText(sqlite3_stmt *s, int col, FieldType type)
     case FieldType::Byte:
     case FieldType::Integer:
     case FieldType::Long:
-        if (st == SQLITE_INTEGER)
-            return valueText(QVariant(sqlite3_column_int64(s, col)));
+        if (st == SQLITE_INTEGER) {
+            const qint64 v = sqlite3_column_int64(s, col);
+            if (!numberFits(type, double(v)))
+                throw Error(ErrOverflow, field.name);
+            return valueText(QVariant(v));
+        }
         break;
     case FieldType::Currency:
     case FieldType::Single:
     case FieldType::Double:
-        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT)
-            return valueText(QVariant(sqlite3_column_double(s, col)));
+        if (st == SQLITE_INTEGER || st == SQLITE_FLOAT) {
+            const double v = sqlite3_column_double(s, col);
+            if (!numberFits(type, v))
+                throw Error(ErrOverflow, field.name);
+            return valueText(QVariant(v));
+        }
         break;
     case FieldType::Date:
         if (st == SQLITE_TEXT && sqlite3_column_bytes(s, col) == 10) {
@@ -376,7 +391,10 @@ static QString storedText(sqlite3_stmt *s, int col, FieldType type)
         break;
     default: break;
     }
-    return valueText(fromStored(s, col, type));
+    const QVariant v = fromStored(s, col, type);
+    if (isStoredOverflow(v))
+        throw Error(ErrOverflow, field.name);
+    return valueText(v);
 }
 
 int Database::readText(const QString &source0, const QStringList &fields, QStringList &values,
@@ -419,7 +437,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
     // Where each requested field stands, and how its values read.
     const int f = int(fields.size());
     std::vector<int> at(size_t(f), -1);
-    std::vector<FieldType> type(size_t(f), FieldType::Memo);
+    std::vector<FieldDef> def(static_cast<size_t>(f));
     std::vector<bool> raw(size_t(f), true);
     for (int j = 0; j < f; ++j) {
         for (int k = 0; k < s->columnCount(); ++k) {
@@ -427,7 +445,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (name.compare(fields[j], Qt::CaseInsensitive) == 0) {
                 at[size_t(j)] = k;
                 if (!known.isEmpty()) {
-                    type[size_t(j)] = known[k].type;
+                    def[size_t(j)] = known[k];
                     raw[size_t(j)] = false;
                 }
                 break;
@@ -448,7 +466,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (k < 0)
                 out.append(QString());
             else
-                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, type[size_t(j)]));
+                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, def[size_t(j)]));
         }
         ++n;
     }

@@ -1,6 +1,7 @@
 // Project data of Lirvane: clsDbFunc, whole-table requests, the table model
 // and the table array.
 #include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basMisc.h"
 #include "conversion/shell/basReadWrite.h"
 #include "conversion/shell/clsDbFunc.h"
 #include "conversion/shell/clsTable.h"
@@ -9,7 +10,10 @@
 #include "tests/support/test_env.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
@@ -291,15 +295,15 @@ TEST_F(DataTest, FailedWriteLeavesTheOldRowsWhole)
         {"a recordset that cannot be written",
          {db, QStringLiteral("SELECT DISTINCT * FROM [Table03-02]"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
          {QStringLiteral("x")}},
-        {"a field the table lacks",
-         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1"), QStringLiteral("Nope")}},
+        {"a table with none of the fields",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("Nope"), QStringLiteral("Gone")}},
          {QStringLiteral("x"), QStringLiteral("y")}},
         {"a source that does not open",
          {db, QStringLiteral("NoSuchTable"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
          {QStringLiteral("x")}},
-        {"no values at all",
-         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
-         {}},
+        {"no fields",
+         {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {}},
+         {QStringLiteral("x")}},
         {"a table reference that is not one name in brackets",
          {db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]; [x]"), {QStringLiteral("F1")}},
          {QStringLiteral("x")}},
@@ -309,6 +313,65 @@ TEST_F(DataTest, FailedWriteLeavesTheOldRowsWhole)
         EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0) << c.what;
         EXPECT_EQ(read(QStringLiteral("Table03-02"), fs), before) << c.what;
     }
+}
+
+static QStringList committed(const QString &path, const char *sql);
+
+// A sheet with no filled row empties its table: the delete runs in the
+// write's transaction, and the result 0 tells an emptied table from a failed
+// write (-1).
+TEST_F(DataTest, WriteOfNoWholeRowEmptiesTheTable)
+{
+    open();
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")};
+    struct Case {
+        const char *what;
+        QStringList fields;
+        QStringList values;
+    } cases[] = {
+        {"no values at all", {QStringLiteral("F1")}, {}},
+        {"no values at all, several fields", fs, {}},
+        {"fewer values than fields", fs, {QStringLiteral("x"), QStringLiteral("1")}},
+    };
+    for (const Case &c : cases) {
+        ASSERT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("F1")}},
+                                 {QStringLiteral("old")}),
+                  1)
+            << c.what;
+        QStringList missing = {QStringLiteral("stale")};
+        EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), c.fields}, c.values,
+                                 &missing),
+                  0)
+            << c.what;
+        EXPECT_TRUE(missing.isEmpty()) << c.what;
+        EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0) << c.what;
+        EXPECT_TRUE(read(QStringLiteral("Table03-02"), fs).isEmpty()) << c.what;
+        EXPECT_TRUE(committed(dir + QStringLiteral("P.mdb"), "SELECT F1 FROM \"Table03-02\"").isEmpty()) << c.what;
+    }
+}
+
+// A field of the layout that the data table lacks does not cost the rows:
+// the other fields are written and the caller learns which were left out.
+TEST_F(DataTest, WriteLeavesOutFieldsTheTableLacksAndNamesThem)
+{
+    open();
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("Nope"), QStringLiteral("F2"), QStringLiteral("gone"),
+                            QStringLiteral("NOPE")};
+    QStringList missing;
+    EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fs},
+                             {QStringLiteral("a"), QStringLiteral("x"), QStringLiteral("1.5"), QStringLiteral("y"), QStringLiteral("z"),
+                              QStringLiteral("b"), QStringLiteral("x"), QStringLiteral("2"), QStringLiteral("y"), QStringLiteral("z")},
+                             &missing),
+              2);
+    EXPECT_EQ(missing, QStringList({QStringLiteral("Nope"), QStringLiteral("gone")}));
+    EXPECT_EQ(read(QStringLiteral("Table03-02"), {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")}),
+              QStringList({QStringLiteral("a"), QStringLiteral("1.5"), QString(), QString(), QStringLiteral("b"), QStringLiteral("2"),
+                           QString(), QString()}));
+    // A write of fields that all exist names none.
+    EXPECT_EQ(WriteTableRows(TableRequest{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), {QStringLiteral("f1")}},
+                             {QStringLiteral("c")}, &missing),
+              1);
+    EXPECT_TRUE(missing.isEmpty());
 }
 
 // The first column of a query, read straight from the file by a connection
@@ -371,6 +434,169 @@ TEST_F(DataTest, MoreThan32767RecordsAreCounted)
     EXPECT_GE(db->dbTableOpen(count, QStringLiteral("TableExcel"), clsDbFunc::OpenTable), 0);
     EXPECT_EQ(count, n);
     db->dbTableClose(false);
+}
+
+// The programs build paths from a folder ending in "\" and a file name in
+// any letter case; the file on disk is UP.MDB.
+TEST_F(DataTest, ProjectFilesOpenInTheProgramsPathForm)
+{
+    makeProject(dir + QStringLiteral("UP.MDB"), standardCatalogue(), QStringLiteral("1"));
+    QString folder = dir;
+    folder.chop(1);
+    folder = QFileInfo(folder).path() + u'/' + QFileInfo(folder).fileName().toUpper();
+    folder.replace(u'/', u'\\');
+    EnsureTrailingSlash(folder);
+    ASSERT_TRUE(folder.endsWith(u'\\'));
+    ASSERT_TRUE(FileExists(folder + QStringLiteral("up.mdb")));
+
+    DbHandle h;
+    ASSERT_TRUE(OpenDbFile(h, folder, QStringLiteral("up.mdb")));
+    QStringList values;
+    EXPECT_EQ(ReadTableRows(TableRequest{h, QStringLiteral("TableEnviron"), QString(), {QStringLiteral("Field12")}}, values), 1);
+    EXPECT_EQ(values, QStringList{QStringLiteral("1")});
+    EXPECT_EQ(WriteTableRows(TableRequest{h, QStringLiteral("TableExcel"), QStringLiteral("[TableExcel]"), {QStringLiteral("Field1")}},
+                             {QStringLiteral("Table03")}),
+              1);
+    CloseDbFile(h);
+    EXPECT_EQ(committed(dir + QStringLiteral("UP.MDB"), "SELECT Field1 FROM TableExcel"), QStringList{QStringLiteral("Table03")});
+    EXPECT_EQ(ReadChartCode(folder, QStringLiteral("Up.Mdb")), 1);
+
+    clsDbFunc f;
+    EXPECT_TRUE(f.dbCreate(QString(), QString(), folder + QStringLiteral("New.mdb")));
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("New.mdb")));
+    EXPECT_FALSE(f.dbCreate(QString(), QString(), folder + QStringLiteral("NEW.MDB")));   // the same file
+    EXPECT_EQ(f.LastError(), dao::ErrDatabaseExists);
+    EXPECT_TRUE(prompter->messages().empty());
+}
+
+// A number that another program stored outside its field's range reads as
+// no value: dbGetData gives the empty text with error 6, and a whole-table
+// read fails rather than hand on a made-up number that a later import would
+// store back.
+TEST_F(DataTest, ANumberOutsideItsFieldIsAnErrorNotAValue)
+{
+    for (const char *stored : {"1e300", "3000000000", "'-9,999,999,999'"}) {
+        const QByteArray sql = QByteArray("UPDATE \"Table03-02\" SET F4 = ") + stored + " WHERE F1 = '乙'";
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dir + QStringLiteral("P.mdb")).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << stored;
+        sqlite3_close(raw);
+
+        clsDbFunc f;
+        ASSERT_TRUE(f.dbOpen(QString(), QString(), dir + QStringLiteral("P.mdb")));
+        int n = 0;
+        for (int mode : {clsDbFunc::OpenDynaset, clsDbFunc::OpenSnapshot}) {
+            ASSERT_EQ(f.dbTableOpen(n, QStringLiteral("Table03-02"), mode), 0) << stored;
+            ASSERT_TRUE(f.dbRecordMove(2));
+            EXPECT_EQ(f.dbGetData(QStringLiteral("F4")), QVariant(QString())) << stored;
+            EXPECT_EQ(f.LastError(), dao::ErrOverflow) << stored;
+            EXPECT_EQ(f.dbGetData(QStringLiteral("F1")).toString(), QStringLiteral("乙")) << stored;
+            EXPECT_TRUE(f.dbTableClose(false));
+        }
+        f.dbClose();
+
+        open();
+        QStringList values = {QStringLiteral("keep")};
+        EXPECT_EQ(ReadTableRows(TableRequest{db, QStringLiteral("Table03-02"), QString(), {QStringLiteral("F1"), QStringLiteral("F4")}},
+                                values),
+                  -1)
+            << stored;
+        EXPECT_TRUE(values.isEmpty()) << stored;
+        db.reset();
+    }
+}
+
+namespace {
+// A file made immutable (chattr +i) for the life of the object: even root
+// cannot open it for writing.
+class ImmutableFile {
+public:
+    explicit ImmutableFile(const QString &path) : path_(path)
+    {
+        set_ = QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), path_}) == 0;
+    }
+    ~ImmutableFile()
+    {
+        if (set_)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), path_});
+    }
+    ImmutableFile(const ImmutableFile &) = delete;
+    ImmutableFile &operator=(const ImmutableFile &) = delete;
+    bool isSet() const { return set_; }
+
+private:
+    QString path_;
+    bool set_ = false;
+};
+} // namespace
+
+// A database that can only be read: the deny-write open is refused and
+// dbTableOpen falls back to a read-only recordset (result 4); a whole-table
+// write is refused and leaves the rows as they were.
+TEST_F(DataTest, TableOpenFallsBackToReadOnlyOnAFileThatCannotBeWritten)
+{
+    // The immutable flag needs root and a file system that keeps it (ext4
+    // does; tmpfs and overlay layers may not): try the test folder, then the
+    // build tree.
+    QStringList folders = {dir};
+    if (!testenv::binaryDir().isEmpty())
+        folders << testenv::binaryDir() + QStringLiteral("/immutable-test/");
+    std::unique_ptr<ImmutableFile> lock;
+    QString folder;
+    for (const QString &candidate : folders) {
+        QDir().mkpath(candidate);
+        QFile::remove(candidate + QStringLiteral("RO.mdb"));
+        if (!QFile::copy(dir + QStringLiteral("P.mdb"), candidate + QStringLiteral("RO.mdb")))
+            continue;
+        auto attempt = std::make_unique<ImmutableFile>(candidate + QStringLiteral("RO.mdb"));
+        if (attempt->isSet()) {
+            lock = std::move(attempt);
+            folder = candidate;
+            break;
+        }
+        QFile::remove(candidate + QStringLiteral("RO.mdb"));
+    }
+    if (!lock)
+        GTEST_SKIP() << "chattr +i is not permitted here (not root, or no file system that keeps the immutable flag)";
+    struct Cleanup {
+        QString file;
+        std::unique_ptr<ImmutableFile> &lock;
+        ~Cleanup()
+        {
+            lock.reset();
+            QFile::remove(file);
+        }
+    } cleanup{folder + QStringLiteral("RO.mdb"), lock};
+
+    clsDbFunc f;
+    ASSERT_TRUE(f.dbOpen(QString(), QString(), folder + QStringLiteral("RO.mdb")));
+    EXPECT_TRUE(f.DB().isReadOnly());
+    int n = -1;
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("Table03-02"), clsDbFunc::OpenDynaset, clsDbFunc::DenyWrite), clsDbFunc::ReadOnly);
+    EXPECT_EQ(n, 2);
+    EXPECT_FALSE(f.RecSet().updatable());
+    EXPECT_EQ(f.dbGetData(QStringLiteral("F1")).toString(), QStringLiteral("甲"));
+    EXPECT_TRUE(f.dbTableClose(false));
+    // Asked without options, the first open succeeds read-only as it is.
+    EXPECT_EQ(f.dbTableOpen(n, QStringLiteral("Table03-02"), clsDbFunc::OpenSnapshot), 0);
+    EXPECT_TRUE(f.dbTableClose(false));
+    EXPECT_TRUE(f.dbClose());
+
+    DbHandle h;
+    ASSERT_TRUE(OpenDbFile(h, folder, QStringLiteral("RO.mdb")));
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("F2")};
+    QStringList before;
+    ASSERT_EQ(ReadTableRows(TableRequest{h, QStringLiteral("Table03-02"), QString(), fs}, before), 2);
+    EXPECT_EQ(WriteTableRows(TableRequest{h, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fs},
+                             {QStringLiteral("x"), QStringLiteral("1")}),
+              -1);
+    EXPECT_EQ(WriteTableRows(TableRequest{h, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fs}, {}), -1);
+    EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0);
+    QStringList after;
+    EXPECT_EQ(ReadTableRows(TableRequest{h, QStringLiteral("Table03-02"), QString(), fs}, after), 2);
+    EXPECT_EQ(after, before);
+    CloseDbFile(h);
+    EXPECT_TRUE(prompter->messages().empty());
 }
 
 // ---------------------------------------------------------------- table array

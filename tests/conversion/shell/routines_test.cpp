@@ -71,8 +71,15 @@ TEST(Conversions, NeverFailAndRoundHalfToEven)
         {QVariant(3e9), 0, 0, 3e9f, 3e9},
         {QVariant(1e300), 0, 0, 0.0f, 1e300},                      // beyond single precision
         {QVariant("  12  "), 12, 12, 12.0f, 12.0},
-        {QVariant("1,234.5"), 0, 0, 0.0f, 1234.5},                 // only SafeCDbl drops the commas
-        {QVariant(" 1,234.50 "), 0, 0, 0.0f, 1234.5},
+        {QVariant("1,234"), 1234, 1234, 1234.0f, 1234.0},          // group separators are read
+        {QVariant("1,234.5"), 1234, 1234, 1234.5f, 1234.5},        // a half to the even neighbour
+        {QVariant(" 1,234.50 "), 1234, 1234, 1234.5f, 1234.5},
+        {QVariant("-12,345"), -12345, -12345, -12345.0f, -12345.0},
+        {QVariant("40,000"), 0, 40000, 40000.0f, 40000.0},
+        {QVariant("3,000,000,000"), 0, 0, 3e9f, 3e9},
+        {QVariant("1,,234"), 0, 0, 0.0f, 1234.0},                  // only SafeCDbl drops every ","
+        {QVariant("1,234,"), 0, 0, 0.0f, 1234.0},
+        {QVariant("1e400"), 0, 0, 0.0f, 0.0},                      // no finite number
         {QVariant("abc"), 0, 0, 0.0f, 0.0},
         {QVariant(""), 0, 0, 0.0f, 0.0},
         {QVariant("1e3"), 1000, 1000, 1000.0f, 1000.0},

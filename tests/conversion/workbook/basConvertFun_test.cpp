@@ -1,11 +1,23 @@
+#include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basMisc.h"
+#include "conversion/shell/basReadWrite.h"
 #include "conversion/workbook/basConvertFun.h"
 #include "conversion/workbook/basXlsControlDeclare.h"
+#include "platform/dao/dao.h"
+#include "platform/win/prompter.h"
 #include "tests/support/test_env.h"
 
+#include <QCoreApplication>
 #include <QDate>
 #include <QLocale>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cctype>
+#include <clocale>
+#include <cstring>
+#include <locale.h>
 
 using namespace lirvane;
 
@@ -78,16 +90,104 @@ TEST_F(CellReaders, PastTheLastSheetEverythingIsEmpty)
 
 TEST(DateNumToStr, DaysFrom30December1899)
 {
-    const QLocale sys = QLocale::system();
-    EXPECT_EQ(sys.toString(QDate(2001, 1, 1), QLocale::ShortFormat), DateNumToStr(36892));
-    EXPECT_EQ(sys.toString(QDate(1999, 12, 31), QLocale::ShortFormat), DateNumToStr(36525));
-    EXPECT_EQ(sys.toString(QDate(1899, 12, 30), QLocale::ShortFormat), DateNumToStr(0));
-    EXPECT_EQ(sys.toString(QDate(9999, 12, 31), QLocale::ShortFormat), DateNumToStr(2958465));
-    EXPECT_EQ("", DateNumToStr(2958466));
-    EXPECT_EQ("", DateNumToStr(-657435)); // 31 December 99
-    EXPECT_EQ("", DateNumToStr(std::numeric_limits<qint32>::max()));
-    EXPECT_EQ("", DateNumToStr(std::numeric_limits<qint32>::min()));
+    struct Case {
+        qint32 day;
+        const char *text;
+    } cases[] = {
+        {36892, "2001/1/1"}, {36525, "1999/12/31"}, {0, "1899/12/30"}, {2958465, "9999/12/31"}, {-657434, "0100/1/1"},
+        {38534, "2005/7/1"}, {2958466, ""}, {-657435, "" /* 31 December 99 */},
+        {std::numeric_limits<qint32>::max(), ""}, {std::numeric_limits<qint32>::min(), ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(c.text, DateNumToStr(c.day).toStdString()) << c.day;
 }
+
+// The imported texts of a sheet (dates, amounts) reach the database the same
+// way whatever the machine's locale: each case runs this program again under
+// one locale and runs DatesAndNumbersUnderLocale.InThisProcess there.
+TEST(DatesAndNumbersUnderLocale, InThisProcess)
+{
+    const QByteArray locale = qgetenv("NUSK_LOCALE_CHILD");
+    if (locale.isEmpty())
+        GTEST_SKIP() << "runs in the process DatesAndNumbersUnderLocales starts";
+    win::ScriptedPrompter prompter;
+    // The locale is in force, for Qt and for the C library alike.
+    const QString language = QString::fromLatin1(locale).section(u'.', 0, 0);
+    ASSERT_EQ(language.toStdString(), QLocale::system().name().toStdString());
+    ASSERT_STREQ(locale.constData(), std::setlocale(LC_ALL, nullptr));
+    if (language == u"de_DE") {
+        ASSERT_STREQ(",", std::localeconv()->decimal_point);
+    }
+
+    EXPECT_EQ("2001/1/1", DateNumToStr(36892).toStdString());
+    EXPECT_EQ("9999/12/31", DateNumToStr(2958465).toStdString());
+    EXPECT_EQ(1234, SafeCInt(QStringLiteral("1,234")));
+    EXPECT_EQ(2, SafeCInt(QStringLiteral("2.5")));
+    EXPECT_DOUBLE_EQ(1234.5, SafeCDbl(QStringLiteral("1,234.5")));
+    EXPECT_FLOAT_EQ(0.25f, SafeCSng(QStringLiteral("0.25")));
+
+    // The rows of an imported sheet, as the sheet readers hand them over.
+    const QString dir = testenv::freshDir(QStringLiteral("locale")) + u'/';
+    {
+        dao::Database db = dao::defaultWorkspace().createDatabase(dir + QStringLiteral("P.mdb"));
+        dao::TableDef t;
+        t.name = QStringLiteral("Table03-02");
+        for (auto [name, type] : {std::pair{"F1", dao::FieldType::Text}, std::pair{"F2", dao::FieldType::Date},
+                                  std::pair{"F3", dao::FieldType::Double}, std::pair{"F4", dao::FieldType::Long}}) {
+            dao::FieldDef f;
+            f.name = QString::fromLatin1(name);
+            f.type = type;
+            t.fields.append(f);
+        }
+        db.createTable(t);
+    }
+    DbHandle h;
+    ASSERT_TRUE(OpenDbFile(h, dir, QStringLiteral("P.mdb")));
+    const QStringList fields = {QStringLiteral("F1"), QStringLiteral("F2"), QStringLiteral("F3"), QStringLiteral("F4")};
+    const QStringList rows = {QStringLiteral("a"), DateNumToStr(36892), QStringLiteral("1,234.5"), QStringLiteral("1,000"),
+                              QStringLiteral("b"), DateNumToStr(2958465), QStringLiteral("0.25"), QStringLiteral("-7")};
+    ASSERT_EQ(2, WriteTableRows(TableRequest{h, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fields}, rows));
+    QStringList back;
+    ASSERT_EQ(2, ReadTableRows(TableRequest{h, QStringLiteral("Table03-02"), QString(), fields}, back));
+    EXPECT_EQ(back.join(u'|').toStdString(), "a|2001-01-01|1234.5|1000|b|9999-12-31|0.25|-7");
+    CloseDbFile(h);
+}
+
+class DatesAndNumbersUnderLocales : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(DatesAndNumbersUnderLocales, ReachTheDatabaseUnchanged)
+{
+    const char *locale = GetParam();
+    if (std::strcmp(locale, "C") != 0) {
+        locale_t l = newlocale(LC_ALL_MASK, locale, locale_t(nullptr));
+        if (!l)
+            GTEST_SKIP() << "the locale " << locale << " is not installed here (scripts/deps.sh generates it)";
+        freelocale(l);
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"LC_ALL", "LANG", "LC_TIME", "LC_NUMERIC", "LANGUAGE"})
+        env.remove(QString::fromLatin1(name));
+    env.insert(QStringLiteral("LC_ALL"), QString::fromLatin1(locale));
+    env.insert(QStringLiteral("NUSK_LOCALE_CHILD"), QString::fromLatin1(locale));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--gtest_filter=DatesAndNumbersUnderLocale.InThisProcess")});
+    ASSERT_TRUE(child.waitForFinished(300000));
+    const QString out = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(QProcess::NormalExit, child.exitStatus()) << out.toStdString();
+    EXPECT_EQ(0, child.exitCode()) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("[  PASSED  ] 1 test"))) << out.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Locales, DatesAndNumbersUnderLocales, ::testing::Values("C", "en_US.UTF-8", "de_DE.UTF-8"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string n = info.param;
+                             for (char &c : n)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return n;
+                         });
 
 TEST(GetLeadingNumber, RowOfAReference)
 {

@@ -4,12 +4,15 @@
 #include "tests/support/test_env.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace dao;
 
@@ -188,6 +191,58 @@ TEST(DaoOpen, LockedFileIsErrorLocked)
     sqlite3_close(other);
     EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(path).close(); }), 0);
     defaultWorkspace().setBusyTimeout(before);
+}
+
+// The programs write paths the Windows way: "\" between the parts, a folder
+// ending in "\", names in another letter case than on disk.
+static QString windowsForm(const QString &path)
+{
+    QString p = path;
+    p.replace(u'/', u'\\');
+    return p;
+}
+
+TEST(DaoOpen, PathsInTheProgramsFormOpenAndCreate)
+{
+    const QString dir = testenv::freshDir(QStringLiteral("paths"));
+    QDir().mkpath(dir + QStringLiteral("/Sub"));
+    // The folder's last part in upper case: it differs from the one on disk.
+    const QString folder = windowsForm(QFileInfo(dir).path() + u'/' + QFileInfo(dir).fileName().toUpper()) + u'\\';
+    Database made = defaultWorkspace().createDatabase(folder + QStringLiteral("UP.MDB"));
+    made.createTable(TableDef{QStringLiteral("T"), {field(QStringLiteral("F"), FieldType::Long)}, {}});
+    made.close();
+    ASSERT_TRUE(QFile::exists(dir + QStringLiteral("/UP.MDB")));
+
+    struct Case {
+        QString asked;
+        int error;
+    } cases[] = {
+        {folder + QStringLiteral("up.mdb"), 0},
+        {folder + QStringLiteral("Up.Mdb"), 0},
+        {windowsForm(dir) + QStringLiteral("\\UP.MDB"), 0},
+        {folder + QStringLiteral("SUB\\..\\up.mdb"), 0},
+        {folder + QStringLiteral("none.mdb"), ErrFileNotFound},
+        {folder + QStringLiteral("sub"), ErrFileNotFound},   // a folder is no database
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(errorOf([&] {
+                      Database db = defaultWorkspace().openDatabase(c.asked);
+                      EXPECT_EQ(db.tableNames(), QStringList{QStringLiteral("T")});
+                  }),
+                  c.error)
+            << c.asked.toStdString();
+    }
+    // Two spellings of one file are one open database.
+    Database a = defaultWorkspace().openDatabase(folder + QStringLiteral("up.mdb"));
+    Database b = defaultWorkspace().openDatabase(dir + QStringLiteral("/UP.MDB"));
+    EXPECT_EQ(a.connection(), b.connection());
+
+    // Creating: the folders resolve, the new name is taken as given; a name
+    // that exists in another letter case is the same file.
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().createDatabase(folder + QStringLiteral("up.mdb")); }), ErrDatabaseExists);
+    EXPECT_EQ(errorOf([&] { defaultWorkspace().createDatabase(folder + QStringLiteral("sub\\New.mdb")).close(); }), 0);
+    EXPECT_TRUE(QFile::exists(dir + QStringLiteral("/Sub/New.mdb")));
+    EXPECT_EQ(QDir(dir).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), (QStringList{QStringLiteral("Sub"), QStringLiteral("UP.MDB")}));
 }
 
 TEST_F(DaoTest, ReadOnlyOpenGivesNoWritableRecordset)
@@ -617,6 +672,108 @@ TEST_F(DaoTest, WholeTableTextAgreesWithRecordsetValues)
     EXPECT_EQ(values[10 * 4 + 2], QStringLiteral("1E+20"));
     EXPECT_EQ(values[12 * 4 + 2], QStringLiteral("123456789012.345"));
     EXPECT_EQ(values[13 * 4 + 2], QStringLiteral("0.333333333333333"));
+}
+
+// Another program may store any number in any column. A number outside the
+// range of its field is error 6 of that field wherever it is read (never a
+// number made up from it); the record's other fields read as usual and an
+// edit of them leaves the stored number as it is.
+TEST_F(DaoTest, NumbersOutsideTheirFieldsRangeAreErrorSix)
+{
+    TableDef t;
+    t.name = QStringLiteral("Wide");
+    t.fields = {field(QStringLiteral("I"), FieldType::Integer), field(QStringLiteral("L"), FieldType::Long),
+                field(QStringLiteral("B"), FieldType::Byte), field(QStringLiteral("S"), FieldType::Single),
+                field(QStringLiteral("C"), FieldType::Currency), field(QStringLiteral("D"), FieldType::Double),
+                field(QStringLiteral("Note"), FieldType::Text, 20)};
+    db.createTable(t);
+    struct Case {
+        const char *column;
+        const char *stored;   // an SQL literal
+        const char *text;     // what reads back; nullptr: error 6
+    } cases[] = {
+        {"I", "1e300", nullptr},
+        {"I", "40000", nullptr},
+        {"I", "-32769", nullptr},
+        {"I", "'1e300'", nullptr},
+        {"I", "32767", "32767"},
+        {"I", "-32768.4", "-32768"},
+        {"I", "2.5", "2"},
+        {"L", "3000000000", nullptr},
+        {"L", "3e9", nullptr},
+        {"L", "-2147483649", nullptr},
+        {"L", "'9,999,999,999'", nullptr},
+        {"L", "2147483647", "2147483647"},
+        {"L", "-2147483648", "-2147483648"},
+        {"B", "256", nullptr},
+        {"B", "-1", nullptr},
+        {"B", "255", "255"},
+        {"S", "1e39", nullptr},
+        {"S", "1e38", "1E+38"},
+        {"C", "1e300", nullptr},
+        {"C", "12.5", "12.5"},
+        {"D", "9e999", nullptr},   // stored as an infinity
+        {"D", "1e300", "1E+300"},
+        {"I", "'abc'", "abc"},     // a text that is no number reads as the text
+    };
+    for (const Case &c : cases) {
+        const std::string what = std::string(c.column) + " = " + c.stored;
+        const QString col = QString::fromLatin1(c.column);
+        {
+            sqlite3 *raw = nullptr;
+            ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+            const QByteArray sql = "DELETE FROM Wide; INSERT INTO Wide (" + QByteArray(c.column) + ", Note) VALUES (" +
+                                   QByteArray(c.stored) + ", 'n')";
+            ASSERT_EQ(sqlite3_exec(raw, sql.constData(), nullptr, nullptr, nullptr), SQLITE_OK) << what;
+            sqlite3_close(raw);
+        }
+        for (int type : {int(dbOpenDynaset), int(dbOpenSnapshot)}) {
+            auto rs = db.openRecordset(QStringLiteral("Wide"), type);
+            ASSERT_EQ(rs.recordCount(), 1) << what;
+            QString text;
+            const int error = errorOf([&] { text = valueText(rs.value(col)); });
+            if (c.text) {
+                EXPECT_EQ(error, 0) << what << " type " << type;
+                EXPECT_EQ(text.toStdString(), c.text) << what << " type " << type;
+            } else {
+                EXPECT_EQ(error, ErrOverflow) << what << " type " << type;
+                try {
+                    rs.value(rs.fieldIndex(col));
+                } catch (const Error &e) {
+                    EXPECT_EQ(e.detail(), col) << what;
+                }
+            }
+            EXPECT_EQ(valueText(rs.value(QStringLiteral("Note"))), QStringLiteral("n")) << what;
+        }
+        QStringList values;
+        QString text;
+        const int error = errorOf([&] {
+            db.readText(QStringLiteral("Wide"), {QStringLiteral("Note"), col}, values);
+            text = values.value(1);
+        });
+        EXPECT_EQ(error, c.text ? 0 : int(ErrOverflow)) << what << " (whole table)";
+        if (c.text) {
+            EXPECT_EQ(text.toStdString(), c.text) << what << " (whole table)";
+        }
+
+        // Editing the record's other fields leaves the stored number alone.
+        auto rs = db.openRecordset(QStringLiteral("Wide"), dbOpenDynaset);
+        rs.edit();
+        rs.setValue(QStringLiteral("Note"), QStringLiteral("m"));
+        rs.update();
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        sqlite3_stmt *st = nullptr;
+        const QByteArray check = "SELECT " + QByteArray(c.column) + " = " + QByteArray(c.stored) + ", Note FROM Wide";
+        ASSERT_EQ(sqlite3_prepare_v2(raw, check.constData(), -1, &st, nullptr), SQLITE_OK);
+        ASSERT_EQ(sqlite3_step(st), SQLITE_ROW);
+        if (std::strcmp(c.stored, "9e999") != 0) {
+            EXPECT_EQ(sqlite3_column_int(st, 0), 1) << what;
+        }
+        EXPECT_STREQ(reinterpret_cast<const char *>(sqlite3_column_text(st, 1)), "m") << what;
+        sqlite3_finalize(st);
+        sqlite3_close(raw);
+    }
 }
 
 // Texts written through a recordset come back byte for byte, whatever

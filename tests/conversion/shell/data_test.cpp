@@ -315,6 +315,44 @@ TEST_F(DataTest, FailedWriteLeavesTheOldRowsWhole)
     }
 }
 
+// A text longer than its field leaves that one field at its default; the
+// row's other fields and the other rows are written.
+TEST_F(DataTest, WriteOfATooLongTextLeavesOnlyThatFieldEmpty)
+{
+    open();
+    const QStringList fs = {QStringLiteral("F1"), QStringLiteral("F2")};
+    TableRequest data{db, QStringLiteral("Table03-02"), QStringLiteral("[Table03-02]"), fs};
+    EXPECT_EQ(WriteTableRows(data, {QStringLiteral("a"), QStringLiteral("1"), QStringLiteral("一二三四五六七八九十甲"),
+                                    QStringLiteral("2"), QStringLiteral("c"), QStringLiteral("3")}),
+              3);
+    EXPECT_EQ(read(QStringLiteral("Table03-02"), fs),
+              QStringList({QStringLiteral("a"), QStringLiteral("1"), QString(), QStringLiteral("2"), QStringLiteral("c"),
+                           QStringLiteral("3")}));
+}
+
+// A session left half-done (a record added inside dbTableOpen's transaction)
+// is rolled back when the object closes the database or is released.
+TEST_F(DataTest, ClosingWithAHalfDoneSessionRollsItBack)
+{
+    for (const bool release : {false, true}) {
+        {
+            auto f = std::make_unique<clsDbFunc>();
+            ASSERT_TRUE(f->dbOpen(QString(), QString(), dir + QStringLiteral("P.mdb")));
+            int n = 0;
+            ASSERT_GE(f->dbTableOpen(n, QStringLiteral("TableExcel"), clsDbFunc::OpenDynaset), 0);
+            ASSERT_TRUE(f->dbEditRecord(true));
+            ASSERT_TRUE(f->dbSetData(QStringLiteral("Field1"), QStringLiteral("half")));
+            ASSERT_TRUE(f->dbUpdateRecord());
+            if (release)
+                f.reset();
+            else
+                EXPECT_TRUE(f->dbClose());
+        }
+        EXPECT_EQ(dao::defaultWorkspace().transactionLevel(), 0) << release;
+        EXPECT_TRUE(read(QStringLiteral("TableExcel"), {QStringLiteral("Field1")}).isEmpty()) << release;
+    }
+}
+
 static QStringList committed(const QString &path, const char *sql);
 
 // A sheet with no filled row empties its table: the delete runs in the

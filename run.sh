@@ -34,6 +34,10 @@ fi
 # Quarno keeps the last opened path in the INI file named after it, beside it.
 # The first run points it at the sample folder; later runs keep the user's
 # last choice.
+# (Builds before the program took its delivered name kept it as quarno.INI.)
+if [ -f build/bin/quarno.INI ] && [ ! -f build/bin/Quarno.INI ]; then
+  mv build/bin/quarno.INI build/bin/Quarno.INI
+fi
 if [ ! -f build/bin/Quarno.INI ]; then
   printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/Quarno.INI
 fi

@@ -20,7 +20,9 @@ source scripts/deps.sh
 nusk_install_missing
 
 cmake -S . -B build -G Ninja >/dev/null
-cmake --build build
+# Only what this run needs: the program and the maker of the sample folder
+# (the tests are built by ./test.sh).
+cmake --build build --target Quarno nusk_make_project
 
 # A sample data folder on the first run: one project per chart of accounts.
 data="$root/data"
@@ -32,8 +34,12 @@ fi
 # Quarno keeps the last opened path in the INI file named after it, beside it.
 # The first run points it at the sample folder; later runs keep the user's
 # last choice.
-if [ ! -f build/bin/quarno.INI ]; then
-  printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/quarno.INI
+# (Builds before the program took its delivered name kept it as quarno.INI.)
+if [ -f build/bin/quarno.INI ] && [ ! -f build/bin/Quarno.INI ]; then
+  mv build/bin/quarno.INI build/bin/Quarno.INI
+fi
+if [ ! -f build/bin/Quarno.INI ]; then
+  printf '[PreviousPath]\r\nPath=%s/\r\n' "$data" > build/bin/Quarno.INI
 fi
 
-exec build/bin/quarno
+exec build/bin/Quarno

@@ -3,6 +3,8 @@
 #include "platform/dao/dao.h"
 #include "platform/win/prompter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
@@ -18,6 +20,7 @@ std::vector<TableListEntry> TableList;
 namespace {
 
 QString lastError;
+int lastErrorNumber = 0;
 
 // Shows the hourglass for the life of the object and puts back what was
 // shown before.
@@ -81,12 +84,30 @@ QString ValueText(const QVariant &v)
 
 QString LastDataError() { return lastError; }
 
+int LastDataErrorNumber() { return lastErrorNumber; }
+
+bool IsDatabaseBusy(int errorNumber, const QString &path)
+{
+    if (errorNumber != dao::ErrLocked)
+        return false;
+    // The engine gives the same number for a file the user may not open.
+    const QFileInfo file(path);
+    return file.isReadable() && file.isWritable();
+}
+
+QString DatabaseBusyText(const QString &path)
+{
+    return QStringLiteral("数据库文件“") + QDir::toNativeSeparators(path)
+           + QStringLiteral("”正被其他程序使用，请稍后再试！");
+}
+
 bool LoadTableRows(const QString &path, const QString &tableName, const FieldDefinitions &fields,
                    TableValues &rows, bool keyed)
 {
     WaitCursor wait;
     rows.clear();
     lastError.clear();
+    lastErrorNumber = 0;
     try {
         dao::Database db = dao::defaultWorkspace().openDatabase(path, false, false);
         // The table name is ours (a catalogue table); the code is a parameter.
@@ -116,6 +137,7 @@ bool LoadTableRows(const QString &path, const QString &tableName, const FieldDef
         return true;
     } catch (const dao::Error &e) {
         lastError = e.description();
+        lastErrorNumber = e.number();
         return false;
     }
 }
@@ -125,6 +147,7 @@ bool SaveTableRows(const QString &path, const QString &tableName, const FieldDef
 {
     WaitCursor wait;
     lastError.clear();
+    lastErrorNumber = 0;
     dao::Workspace &ws = dao::defaultWorkspace();
     dao::Database db;
     bool inTrans = false;
@@ -155,6 +178,7 @@ bool SaveTableRows(const QString &path, const QString &tableName, const FieldDef
         return true;
     } catch (const dao::Error &e) {
         lastError = e.description();
+        lastErrorNumber = e.number();
         if (inTrans) {
             try {
                 ws.rollback();

@@ -67,6 +67,14 @@ bool SaveTableRows(const QString &path, const QString &tableName, const FieldDef
 
 // The description of the last failure of a read or write ("" when none).
 QString LastDataError();
+// The database error number of that failure (0 when none).
+int LastDataErrorNumber();
+
+// Whether a failure with the database error number met a project database
+// that another program holds (it waited for the file and gave up).
+bool IsDatabaseBusy(int errorNumber, const QString &path);
+// The message for a project database that another program holds.
+QString DatabaseBusyText(const QString &path);
 
 // The title of the first TableList entry whose code is exactly code.
 QString TableCaptionOf(const QString &code);

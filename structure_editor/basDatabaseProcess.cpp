@@ -4,13 +4,16 @@ namespace quarno {
 
 bool DbError = false;
 QString DbErrorText;
+int DbErrorNumber = 0;
 
 namespace {
 
 void noteError(const dao::Error &e)
 {
-    if (!DbError)
+    if (!DbError) {
         DbErrorText = e.description();
+        DbErrorNumber = e.number();
+    }
     DbError = true;
 }
 
@@ -48,6 +51,7 @@ void ClearDbError()
 {
     DbError = false;
     DbErrorText.clear();
+    DbErrorNumber = 0;
 }
 
 bool OpenProjectDatabase(dao::Workspace &ws, dao::Database &db, const QString &path, bool readOnly)
@@ -55,7 +59,13 @@ bool OpenProjectDatabase(dao::Workspace &ws, dao::Database &db, const QString &p
     try {
         db = ws.openDatabase(path, false, readOnly);
         return true;
-    } catch (const dao::Error &) {
+    } catch (const dao::Error &e) {
+        // A file another program holds has been waited for already: a
+        // second attempt would only wait as long again.
+        if (e.number() == dao::ErrLocked) {
+            noteError(e);
+            return false;
+        }
     }
     try {
         db = ws.openDatabase(path, true, readOnly);

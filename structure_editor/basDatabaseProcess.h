@@ -37,6 +37,8 @@ using FieldDefs = std::vector<FieldDefEntry>;
 extern bool DbError;
 // The description of the first failure since the last ClearDbError.
 extern QString DbErrorText;
+// Its database error number.
+extern int DbErrorNumber;
 
 void ClearDbError();
 

@@ -62,7 +62,7 @@ frmAbout::frmAbout(QWidget *parent)
 
     lblDescription = new QLabel(this);
     lblDescription->setObjectName(QStringLiteral("lblDescription"));
-    lblDescription->setGeometry(px(1050), px(1020), px(3885), px(1095));
+    lblDescription->setGeometry(px(1050), px(1620), px(3885), px(495));
     lblDescription->setWordWrap(true);
     lblDescription->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     lblDescription->setText(QStringLiteral("该Quarno用于对《Welb》中明细表结构的") + QStringLiteral("编辑，可修改名称及插入和删除列。"));

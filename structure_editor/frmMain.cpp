@@ -5,8 +5,10 @@
 #include "structure_editor/frmAbout.h"
 
 #include "platform/spread/grid.h"
+#include "platform/win/files.h"
 #include "platform/win/profile.h"
 #include "platform/win/prompter.h"
+#include "platform/win/windir.h"
 
 #include <QAction>
 #include <QApplication>
@@ -18,11 +20,13 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QTableView>
 #include <QTimer>
 #include <QToolBar>
@@ -168,6 +172,100 @@ QString ColumnHelpText(int col)
     return col >= 1 && col <= 9 ? u8(texts[col - 1]) : QString();
 }
 
+QString SettingsFileName(const QString &programFile)
+{
+    return QFileInfo(programFile).completeBaseName() + QStringLiteral(".INI");
+}
+
+// ------------------------------------------------------------ table tree
+
+TableTree::TableTree(QWidget *parent) : QTreeWidget(parent)
+{
+    connect(this, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) {
+        if (item == chosenByPress_) {
+            chosenByPress_ = nullptr;
+            return;
+        }
+        // A click on the node that is already highlighted.
+        emit nodeChosen(item);
+    });
+}
+
+void TableTree::highlight(QTreeWidgetItem *node)
+{
+    if (handling_ > 0) {
+        highlightPending_ = true;
+        highlightNode_ = node;
+        return;
+    }
+    setCurrentItem(node);
+}
+
+void TableTree::highlightLater()
+{
+    if (handling_ > 0 || !highlightPending_)
+        return;
+    highlightPending_ = false;
+    QTreeWidgetItem *node = highlightNode_;
+    highlightNode_ = nullptr;
+    setCurrentItem(node);
+}
+
+void TableTree::mousePressEvent(QMouseEvent *e)
+{
+    chosenByPress_ = nullptr;
+    ++handling_;
+    byUser_ = byMouse_ = true;
+    QTreeWidget::mousePressEvent(e);
+    byUser_ = byMouse_ = false;
+    --handling_;
+    highlightLater();
+}
+
+void TableTree::mouseReleaseEvent(QMouseEvent *e)
+{
+    ++handling_;
+    QTreeWidget::mouseReleaseEvent(e);
+    --handling_;
+    highlightLater();
+}
+
+void TableTree::keyPressEvent(QKeyEvent *e)
+{
+    switch (e->key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        if (QTreeWidgetItem *node = currentItem()) {
+            e->accept();
+            emit nodeChosen(node);
+            return;
+        }
+        break;
+    default: break;
+    }
+    ++handling_;
+    byUser_ = true;
+    QTreeWidget::keyPressEvent(e);
+    byUser_ = false;
+    --handling_;
+    highlightLater();
+}
+
+void TableTree::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QTreeWidget::currentChanged(current, previous);
+    if (!byUser_ || !current.isValid())
+        return;
+    QTreeWidgetItem *node = itemFromIndex(current);
+    if (byMouse_)
+        chosenByPress_ = node;
+    // What the program does with the choice (putting the highlight back on
+    // the open table after a cancelled question) is no choice of the user's.
+    byUser_ = false;
+    emit nodeChosen(node);
+}
+
 // ------------------------------------------------------------ splitter handle
 
 void SplitterHandle::mousePressEvent(QMouseEvent *e)
@@ -201,12 +299,13 @@ frmMain::frmMain(QWidget *parent) : QMainWindow(parent)
     labTree->setFrameStyle(QFrame::Box | QFrame::Plain);
     labTree->setFixedHeight(labTree->sizeHint().height() + 4);
 
-    TreeView1 = new QTreeWidget(central_);
+    auto *tree = new TableTree(central_);
+    TreeView1 = tree;
     TreeView1->setObjectName(QStringLiteral("TreeView1"));
     TreeView1->setHeaderHidden(true);
     TreeView1->setColumnCount(1);
     TreeView1->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    connect(TreeView1, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem *item, int) { TreeView1_NodeClick(item); });
+    connect(tree, &TableTree::nodeChosen, this, &frmMain::TreeView1_NodeClick);
 
     imgSplitter = new SplitterHandle(central_);
     imgSplitter->setObjectName(QStringLiteral("imgSplitter"));
@@ -364,12 +463,14 @@ void frmMain::Form_Load()
 
     StatusPanel[0]->clear();
     StatusPanel[1]->clear();
+    columnHelp_.clear();
     StatusPanel[0]->setFixedWidth(px(2000));
 
     ProgramFolder = QCoreApplication::applicationDirPath();
-    const QString baseName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
-    IniFilePath = ProgramFolder + (ProgramFolder.endsWith(u'/') ? QString() : QStringLiteral("/")) + baseName
-                  + QStringLiteral(".INI");
+    const QString iniName = SettingsFileName(QCoreApplication::applicationFilePath());
+    IniFilePath = ProgramFolder + (ProgramFolder.endsWith(u'/') ? QString() : QStringLiteral("/")) + iniName;
+    const QString userFolder = win::windowsDirectory();
+    UserIniFilePath = userFolder.isEmpty() ? QString() : userFolder + QStringLiteral("/") + iniName;
 
     ChangeFlag = false;
     TableShown = false;
@@ -405,6 +506,38 @@ void frmMain::clearChanges()
     ChangeFlag = false;
 }
 
+QString frmMain::previousPath() const
+{
+    const QString file =
+        !UserIniFilePath.isEmpty() && win::fileExists(UserIniFilePath) ? UserIniFilePath : IniFilePath;
+    QString path;
+    win::getProfileString(file, QStringLiteral("PreviousPath"), QStringLiteral("Path"), ProgramFolder, 256, &path);
+    return path;
+}
+
+void frmMain::keepPreviousPath(const QString &path)
+{
+    const QString section = QStringLiteral("PreviousPath"), key = QStringLiteral("Path");
+    // Once the user's copy exists it is the one read, so it is the one kept.
+    if (!UserIniFilePath.isEmpty() && win::fileExists(UserIniFilePath)) {
+        win::writeProfileString(UserIniFilePath, section, key, path);
+        return;
+    }
+    if (!win::writeProfileString(IniFilePath, section, key, path) && !UserIniFilePath.isEmpty())
+        win::writeProfileString(UserIniFilePath, section, key, path);
+}
+
+void frmMain::reportBusy()
+{
+    win::messageBox(this, DatabaseBusyText(DatabasePath), kTitle, win::Buttons::Ok, win::Icon::Information);
+}
+
+void frmMain::showOpenNode()
+{
+    if (CurrentNode)
+        static_cast<TableTree *>(TreeView1)->highlight(CurrentNode);
+}
+
 // ------------------------------------------------------------ File menu
 
 void frmMain::mnuFileSub_Click(int index)
@@ -424,9 +557,7 @@ void frmMain::mnuFileSub_Click(int index)
                 return;
             }
         }
-        QString initial;
-        win::getProfileString(IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"), ProgramFolder, 256,
-                              &initial);
+        QString initial = previousPath();
         initial = initial.trimmed();
         if (initial.endsWith(QChar(0)))
             initial.chop(1);
@@ -453,7 +584,7 @@ void frmMain::mnuFileSub_Click(int index)
             return;
 
         DatabasePath = chosen;
-        win::writeProfileString(IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"), chosen);
+        keepPreviousPath(chosen);
 
         Timer1->stop();
         PendingNode = nullptr;
@@ -471,6 +602,8 @@ void frmMain::mnuFileSub_Click(int index)
         if (FillTableTree(TreeView1, ImageList1)) {
             const int cut = std::max(chosen.lastIndexOf(u'\\'), chosen.lastIndexOf(u'/'));
             StatusPanel[0]->setText(u8("文件: ") + chosen.mid(cut + 1));
+        } else if (IsDatabaseBusy(LastDataErrorNumber(), chosen)) {
+            reportBusy();
         } else {
             win::messageBox(this, u8("选择数据库类型错误，请重新选择"), kTitle, win::Buttons::Ok,
                             win::Icon::Information);
@@ -511,13 +644,15 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
 {
     if (!node)
         return;
-    if (CurrentNode && NodeKey(node) == NodeKey(CurrentNode)) {
+    if (CurrentNode && NodeKey(node) == NodeKey(CurrentNode) && tableLoaded_) {
         // The open table clicked last: another node clicked just before it
         // is not opened after all.
         Timer1->stop();
         PendingNode = nullptr;
         return;
     }
+    // A table that could not be read (its file was held by another program)
+    // is read again.
     if (!TableShown) {
         vaSpread1->setLockBackColor(QApplication::palette().color(QPalette::Button));
         TableShown = true;
@@ -526,11 +661,14 @@ void frmMain::TreeView1_NodeClick(QTreeWidgetItem *node)
         const win::Answer a = win::messageBox(this, CurrentNode->text(0) + u8("中数据已改变，是否保存？"), u8("数据修改"),
                                               win::Buttons::YesNoCancel, win::Icon::Question);
         if (a == win::Answer::Yes) {
-            if (!SaveCurrentTable())
+            if (!SaveCurrentTable()) {
+                showOpenNode();
                 return;
+            }
         } else if (a == win::Answer::No) {
             clearChanges();
         } else {
+            showOpenNode();
             return;
         }
     }
@@ -557,10 +695,13 @@ void frmMain::OpenTableNode(QTreeWidgetItem *node)
     SetNodeImage(node, QStringLiteral("TableOpen"), ImageList1);
     CurrentNode = node;
     tableLoaded_ = LoadColumnDefinitions(vaSpread1);
-    if (tableLoaded_)
+    if (tableLoaded_) {
         labSpread->setText(node->text(0) + QStringLiteral(": ") + TableCaptionOf(CurrentTableCode));
-    else
+    } else {
         labSpread->clear();
+        if (IsDatabaseBusy(LastDataErrorNumber(), DatabasePath))
+            reportBusy();
+    }
 }
 
 // ------------------------------------------------------------ save
@@ -601,21 +742,27 @@ bool frmMain::SaveCurrentTable()
     dao::Workspace &ws = dao::defaultWorkspace();
     dao::Database holder;
     QString error;
+    int errorNumber = 0;
     bool ok = false;
     ClearDbError();
     if (!OpenProjectDatabase(ws, holder, DatabasePath, false)) {
         error = DbErrorText;
+        errorNumber = DbErrorNumber;
     } else {
         bool inTrans = false;
         try {
             ws.beginTrans();
             inTrans = true;
             ok = true;
-            if (!InsertedRows.empty() || !DeletedFieldNames.isEmpty())
+            if (!InsertedRows.empty() || !DeletedFieldNames.isEmpty()) {
                 ok = ApplyStructureChanges(plan, n, InsertedRows, DeletedFieldNames, &error);
+                if (!ok)
+                    errorNumber = DbErrorNumber;
+            }
             if (ok && !SaveColumnDefinitions(plan)) {
                 ok = false;
                 error = LastDataError();
+                errorNumber = LastDataErrorNumber();
             }
             if (ok) {
                 ws.commitTrans();
@@ -624,6 +771,7 @@ bool frmMain::SaveCurrentTable()
         } catch (const dao::Error &e) {
             ok = false;
             error = e.description();
+            errorNumber = e.number();
         }
         if (inTrans) {
             try {
@@ -634,6 +782,10 @@ bool frmMain::SaveCurrentTable()
         holder.close();
     }
     if (!ok) {
+        if (IsDatabaseBusy(errorNumber, DatabasePath)) {
+            reportBusy();
+            return false;
+        }
         if (error.isEmpty())
             error = dao::errorText(dao::ErrGeneric);
         win::messageBox(this, error, kTitle, win::Buttons::Ok, win::Icon::Information);
@@ -765,6 +917,10 @@ bool frmMain::CanInsertRowAt(int p)
     GridSheet grid(vaSpread1);
     int t = FirstTrialRow(grid);
     const int kind = GetTableKind();
+    if (kind == -1 && IsDatabaseBusy(LastDataErrorNumber(), DatabasePath)) {
+        reportBusy();
+        return false;
+    }
     if (kind == 1 || kind == -1) {
         win::messageBox(this, u8(" 汇总表不能插入数据！"), kTitle, win::Buttons::Ok, win::Icon::Information);
         return false;
@@ -973,8 +1129,22 @@ void frmMain::vaSpread1_LostFocus() { disableEditCommands(); }
 
 void frmMain::vaSpread1_LeaveCell(int col, int, int newCol, int, bool &)
 {
-    if (col != newCol && newCol >= 1 && newCol <= 9)
-        StatusPanel[1]->setText(ColumnHelpText(newCol));
+    if (col != newCol && newCol >= 1 && newCol <= 9) {
+        columnHelp_ = ColumnHelpText(newCol);
+        StatusPanel[1]->setText(columnHelp_);
+    }
+}
+
+bool frmMain::event(QEvent *e)
+{
+    // The hints of the toolbar buttons and menu items show in the help panel
+    // while the mouse is over them; the file panel stays as it is.
+    if (e->type() == QEvent::StatusTip) {
+        const QString tip = static_cast<QStatusTipEvent *>(e)->tip();
+        StatusPanel[1]->setText(tip.isEmpty() ? columnHelp_ : tip);
+        return true;
+    }
+    return QMainWindow::event(e);
 }
 
 void frmMain::Toolbar1_ButtonClick(const QString &key)

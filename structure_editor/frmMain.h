@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QMainWindow>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <vector>
 
@@ -41,6 +42,42 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
 };
+
+// The table tree. It tells a node the user chooses (a click on it, the keys
+// moving to it, Enter or Space on it) from the current node moving for other
+// reasons (the tree being filled, the program showing the open table).
+class TableTree : public QTreeWidget {
+    Q_OBJECT
+public:
+    explicit TableTree(QWidget *parent = nullptr);
+    // Highlights the node, without that counting as a choice. Asked for
+    // while the tree is handling the user's click or key, it is done once
+    // the tree has finished with it.
+    void highlight(QTreeWidgetItem *node);
+signals:
+    void nodeChosen(QTreeWidgetItem *node);
+
+protected:
+    void mousePressEvent(QMouseEvent *e) override;
+    void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+
+private:
+    void highlightLater();
+
+    bool byUser_ = false;
+    bool byMouse_ = false;
+    int handling_ = 0;
+    bool highlightPending_ = false;
+    QTreeWidgetItem *highlightNode_ = nullptr;
+    // The node a mouse press has just chosen; its click is the same choice.
+    QTreeWidgetItem *chosenByPress_ = nullptr;
+};
+
+// The name of a program's settings file: the program file's name without
+// its extension, and ".INI".
+QString SettingsFileName(const QString &programFile);
 
 // The images of the tree and the toolbar, drawn by us.
 ImageList MakeImageList();
@@ -82,9 +119,14 @@ public:
     int ClipboardAction = 0;
     bool SplitterMoving = false;
 
-    // The settings file and the program's folder.
+    // The settings file beside the program, the program's folder, and the
+    // settings file in the user's configuration folder, which stands in for
+    // the one beside the program where that cannot be written (a program
+    // installed in a folder the user may not change) and is read first once
+    // it exists.
     QString IniFilePath;
     QString ProgramFolder;
+    QString UserIniFilePath;
 
     // Toolbar buttons by key ("Open", "Save", "Cut", "Copy", "Paste", "Insert", "Delete").
     QAction *ToolButton(const QString &key) const;
@@ -117,6 +159,7 @@ public:
     bool tableLoaded() const { return tableLoaded_; }
 
 protected:
+    bool event(QEvent *e) override;
     void closeEvent(QCloseEvent *e) override;
     void resizeEvent(QResizeEvent *e) override;
     void changeEvent(QEvent *e) override;
@@ -136,11 +179,21 @@ private:
     bool ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
                                const QStringList &deleted, QString *error);
     void layoutNow();
+    // The highlight of the tree goes back to the open table's node.
+    void showOpenNode();
+    // The last opened path from the settings file, and keeping a new one.
+    QString previousPath() const;
+    void keepPreviousPath(const QString &path);
+    // Tells the user that another program holds the open project database.
+    void reportBusy();
 
     QWidget *central_ = nullptr;
     bool tableLoaded_ = false;
     QMap<QString, QAction *> buttons_;
     QMap<QString, QString> buttonImages_;
+    // The help text of the grid column, which status panel 2 shows when no
+    // command's hint is shown there.
+    QString columnHelp_;
 };
 
 } // namespace quarno

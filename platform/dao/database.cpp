@@ -824,9 +824,6 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
     sqlite3_busy_timeout(c->db, state().busyMs);
-    // Room for a whole table being replaced, so that a long write does not
-    // spill pages to the file before it commits.
-    sqlite3_exec(c->db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
     sqlite3_set_authorizer(c->db, authorize, c.get());
     c->readOnly = readOnly || sqlite3_db_readonly(c->db, "main") == 1;
     try {
@@ -843,6 +840,11 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
         s.bind(1, QString::fromLatin1(kFieldTable));
         if (!s.step() || sqlite3_column_int(s.get(), 0) != 1)
             throw Error(ErrNotADatabase, path);
+        // Room for a whole table being replaced, so that a long write does
+        // not spill pages to the file before it commits. Set only once the
+        // schema has been read: on a file another user holds locked, the
+        // read above is the one wait for it.
+        sqlite3_exec(c->db, "PRAGMA cache_size=-32768", nullptr, nullptr, nullptr);
         if (!c->readOnly) {
             try {
                 c->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));

@@ -6,6 +6,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMenuBar>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -574,9 +575,13 @@ bool Grid::contains(QWidget *w) const { return w && (w == this || isAncestorOf(w
 void Grid::onFocusChanged(QWidget *, QWidget *now)
 {
     // The focus moving to another window (a menu, a combo's list, a message
-    // box) or leaving the application is no loss: it comes back here.
+    // box), to the window's menu bar (Alt and a menu's letter) or leaving the
+    // application is no loss: it comes back here.
     if (!now)
         return;
+    for (QWidget *w = now; w; w = w->parentWidget())
+        if (qobject_cast<QMenuBar *>(w))
+            return;
     if (contains(now)) {
         if (!focused_) {
             focused_ = true;

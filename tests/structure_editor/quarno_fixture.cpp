@@ -112,6 +112,7 @@ void WindowTest::SetUp()
     window = new frmMain;
     window->ProgramFolder = dir;
     window->IniFilePath = dir + QStringLiteral("/quarno.INI");
+    window->UserIniFilePath = dir + QStringLiteral("/user-config/quarno.INI");
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));

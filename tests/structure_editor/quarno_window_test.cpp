@@ -8,6 +8,7 @@
 #include "platform/spread/grid.h"
 #include "platform/spread/keys.h"
 #include "platform/win/profile.h"
+#include "platform/win/windir.h"
 #include "tests/support/test_env.h"
 
 #include <QAction>
@@ -15,6 +16,10 @@
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMenu>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QPushButton>
 #include "structure_editor/frmAbout.h"
 #include <QComboBox>
@@ -545,6 +550,17 @@ TEST_F(WindowTest, AboutWindowAndLayout)
         title = about->windowTitle();
         heading = about->lblTitle->text();
         description = about->lblDescription->text();
+        // Laid out as designed, in twips of 15 to the pixel.
+        const QRect twips[] = {{1050, 195, 3885, 255}, {1050, 555, 3885, 225}, {1050, 1620, 3885, 495},
+                               {135, 2490, 3450, 825}};
+        const QLabel *labels[] = {about->lblTitle, about->lblVersion, about->lblDescription, about->lblDisclaimer};
+        for (int i = 0; i < 4; ++i) {
+            const QRect want(twips[i].x() / 15, twips[i].y() / 15, twips[i].width() / 15, twips[i].height() / 15);
+            EXPECT_EQ(labels[i]->pos(), want.topLeft()) << labels[i]->objectName().toStdString();
+            EXPECT_EQ(labels[i]->width(), want.width()) << labels[i]->objectName().toStdString();
+            EXPECT_GE(labels[i]->height(), want.height()) << labels[i]->objectName().toStdString();
+            EXPECT_LE(labels[i]->height(), want.height() + 10) << labels[i]->objectName().toStdString();
+        }
         about->cmdOK->click();
         return about->result();
     });
@@ -710,6 +726,255 @@ TEST_F(WindowTest, NormalSizeIsAtLeastTheMinimumAndSplitterDrags)
     EXPECT_FALSE(window->SplitterMoving);
     EXPECT_FALSE(window->picSplitter->isVisible());
     EXPECT_EQ(h->x(), 2000 / 15); // laid out at no less than 2000 twips
+}
+
+// The settings file of the program as delivered.
+TEST(QuarnoProgram, SettingsFileIsNamedAfterTheProgramFile)
+{
+    EXPECT_TRUE(QFileInfo::exists(QStringLiteral(QUARNO_PROGRAM_FILE)));
+    EXPECT_EQ(QFileInfo(QStringLiteral(QUARNO_PROGRAM_FILE)).fileName(), QStringLiteral("Quarno"));
+    EXPECT_EQ(SettingsFileName(QStringLiteral(QUARNO_PROGRAM_FILE)), QStringLiteral("Quarno.INI"));
+    EXPECT_EQ(SettingsFileName(QStringLiteral("/opt/welb/Quarno.exe")), QStringLiteral("Quarno.INI"));
+}
+
+// A program folder the user cannot write to (an installed program): the last
+// path is kept in the user's configuration folder and read from there.
+TEST_F(WindowTest, LastPathIsKeptInUserFolderWhenProgramFolderCannotBeWritten)
+{
+    {
+        frmMain fresh;
+        EXPECT_EQ(fresh.UserIniFilePath,
+                  win::windowsDirectory() + u'/' + SettingsFileName(QCoreApplication::applicationFilePath()));
+        EXPECT_EQ(QFileInfo(fresh.IniFilePath).fileName(), SettingsFileName(QCoreApplication::applicationFilePath()));
+    }
+    // No file can be made below a plain file, whoever runs the test.
+    const QString blocked = dir + QStringLiteral("/program");
+    ASSERT_TRUE(testenv::writeFile(blocked, "not a folder"));
+    window->ProgramFolder = dir;
+    window->IniFilePath = blocked + QStringLiteral("/Quarno.INI");
+    QDir().mkpath(dir + QStringLiteral("/user-config"));
+
+    auto stored = [](const QString &file) {
+        QString path;
+        win::getProfileString(file, QStringLiteral("PreviousPath"), QStringLiteral("Path"), QString(), 256, &path);
+        return path;
+    };
+    auto dialogStart = [this] {
+        QStringList selected;
+        prompter->onDialog([&selected](QDialog *d) {
+            selected = qobject_cast<QFileDialog *>(d)->selectedFiles();
+            return int(QDialog::Rejected);
+        });
+        window->mnuFileSub[0]->trigger();
+        return selected;
+    };
+
+    openDatabase(dbPath);
+    EXPECT_EQ(stored(window->UserIniFilePath), dbPath);
+    EXPECT_EQ(dialogStart(), QStringList{dbPath});
+
+    // Once the user's copy exists it is the one read and written, whatever
+    // the file beside the program says.
+    window->IniFilePath = dir + QStringLiteral("/Quarno.INI");
+    const QString elsewhere = dir + QStringLiteral("/elsewhere.mdb");
+    ASSERT_TRUE(win::writeProfileString(window->IniFilePath, QStringLiteral("PreviousPath"), QStringLiteral("Path"),
+                                        elsewhere));
+    EXPECT_EQ(dialogStart(), QStringList{dbPath});
+    const QString second = dir + QStringLiteral("/second.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath, second));
+    openDatabase(second);
+    EXPECT_EQ(stored(window->UserIniFilePath), second);
+    EXPECT_EQ(stored(window->IniFilePath), elsewhere);
+    EXPECT_EQ(dialogStart(), QStringList{second});
+}
+
+// The Edit menu opened with Alt+E while the grid has the focus keeps its
+// commands, and the insert and delete commands run from it.
+TEST_F(WindowTest, KeyboardReachesEditMenuCommands)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(1, 3);
+    ASSERT_TRUE(window->mnuEditSub[0]->isEnabled());
+
+    auto openEditMenu = [this] {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_E, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([this] { return QApplication::activePopupWidget() == window->mnuEdit; }, 2000));
+    };
+    // A desktop gives the window back its activation, and the grid its
+    // focus, when a menu closes; the offscreen platform leaves the closed
+    // menu active.
+    auto menuClosed = [this] {
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return window->vaSpread1->isAncestorOf(QApplication::focusWidget()); },
+                                    2000));
+    };
+    openEditMenu();
+    for (int i : {0, 1, 3, 4})
+        EXPECT_TRUE(window->mnuEditSub[i]->isEnabled()) << i;
+    EXPECT_TRUE(window->ToolButton(QStringLiteral("Insert"))->isEnabled());
+    QTest::keyClick(window->mnuEdit, Qt::Key_I);
+    QApplication::processEvents();
+    EXPECT_EQ(window->InsertedRows, std::vector<int>{3});
+    EXPECT_TRUE(window->ChangeFlag);
+    menuClosed();
+    EXPECT_TRUE(window->mnuEditSub[0]->isEnabled());
+    clickRowHeader(3);
+    openEditMenu();
+    QTest::keyClick(window->mnuEdit, Qt::Key_D);
+    QApplication::processEvents();
+    menuClosed();
+    EXPECT_TRUE(window->InsertedRows.empty());
+    EXPECT_EQ(cell(1, 3), QStringLiteral("数量"));
+
+    // Another control of the window taking the focus still disables them.
+    window->TreeView1->setFocus();
+    QApplication::processEvents();
+    EXPECT_FALSE(window->mnuEditSub[0]->isEnabled());
+}
+
+// The tree's keys open tables like clicks do, and the highlighted node is
+// always the open table's once a question has been answered.
+TEST_F(WindowTest, TreeKeysOpenTablesAndHighlightFollowsOpenTable)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    QTreeWidget *tree = window->TreeView1;
+    auto waitTimer = [this] { EXPECT_TRUE(QTest::qWaitFor([this] { return !window->Timer1->isActive(); }, 2000)); };
+    auto highlighted = [tree] {
+        QStringList keys;
+        for (QTreeWidgetItem *n : tree->selectedItems())
+            keys << NodeKey(n);
+        return std::make_pair(NodeKey(tree->currentItem()), keys);
+    };
+
+    tree->setFocus();
+    key(Qt::Key_Up);
+    waitTimer();
+    EXPECT_EQ(CurrentTableCode, QStringLiteral("Table03"));
+    key(Qt::Key_Down);
+    waitTimer();
+    EXPECT_EQ(CurrentTableCode, kCode);
+    EXPECT_EQ(cell(1, 2), QStringLiteral("名称"));
+
+    // Space and Enter open the highlighted node.
+    struct Case {
+        const char *node;
+        Qt::Key key;
+    };
+    for (const Case &c : {Case{"Table05", Qt::Key_Space}, Case{"Table06", Qt::Key_Return}}) {
+        tree->setCurrentItem(FindNode(tree, QString::fromLatin1(c.node)));
+        key(c.key);
+        waitTimer();
+        EXPECT_EQ(CurrentTableCode, QString::fromLatin1(c.node));
+    }
+    EXPECT_EQ(cell(1, 1), QStringLiteral("单位"));
+
+    // A cancelled question leaves the open table highlighted, whether the
+    // other node was clicked or reached with the keys.
+    typeInto(1, 1, QStringLiteral("单位二"));
+    ASSERT_TRUE(window->ChangeFlag);
+    const auto open = std::make_pair(QStringLiteral("Table06"), QStringList{QStringLiteral("Table06")});
+    prompter->queue(win::Answer::Cancel);
+    clickNode(kCode);
+    EXPECT_EQ(prompter->messages().size(), 1u);
+    EXPECT_EQ(CurrentTableCode, QStringLiteral("Table06"));
+    EXPECT_EQ(highlighted(), open);
+    tree->setFocus();
+    prompter->queue(win::Answer::Cancel);
+    key(Qt::Key_Up);
+    waitTimer();
+    EXPECT_EQ(prompter->messages().size(), 2u);
+    EXPECT_EQ(CurrentTableCode, QStringLiteral("Table06"));
+    EXPECT_EQ(highlighted(), open);
+    EXPECT_TRUE(window->ChangeFlag);
+    EXPECT_EQ(cell(1, 1), QStringLiteral("单位二"));
+}
+
+// A project database another program holds: every command says so, naming
+// the file, and a table that could not be read opens with a click once the
+// file is free.
+TEST_F(WindowTest, BusyDatabaseIsReportedByNameAndTableReopensOnceFree)
+{
+    const QString busy = QStringLiteral("数据库文件“") + QDir::toNativeSeparators(dbPath)
+                         + QStringLiteral("”正被其他程序使用，请稍后再试！");
+    sqlite3 *other = nullptr;
+    ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath).constData(), &other), SQLITE_OK);
+    auto hold = [other](const char *how) { ASSERT_EQ(sqlite3_exec(other, how, nullptr, nullptr, nullptr), SQLITE_OK); };
+    auto release = [other] { sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr); };
+
+    hold("BEGIN EXCLUSIVE");
+    openDatabase(dbPath);
+    EXPECT_EQ(prompter->texts(), QStringList{busy});
+    EXPECT_EQ(window->TreeView1->topLevelItemCount(), 0);
+    release();
+    prompter->clear();
+    openDatabase(dbPath);
+    EXPECT_TRUE(prompter->texts().isEmpty());
+    clickNode(kCode);
+
+    hold("BEGIN EXCLUSIVE");
+    clickNode(QStringLiteral("Table06"));
+    EXPECT_EQ(prompter->texts(), QStringList{busy});
+    EXPECT_FALSE(window->tableLoaded());
+    EXPECT_EQ(cell(1, 1), QString());
+    release();
+    prompter->clear();
+    clickNode(QStringLiteral("Table06"));
+    EXPECT_TRUE(prompter->texts().isEmpty());
+    EXPECT_TRUE(window->tableLoaded());
+    EXPECT_EQ(cell(1, 1), QStringLiteral("单位"));
+    EXPECT_EQ(window->labSpread->text(), QStringLiteral("6: 投资明细表"));
+
+    // Saving and inserting, whether the other program reads or writes.
+    typeInto(1, 1, QStringLiteral("单位二"));
+    for (const char *how : {"BEGIN EXCLUSIVE", "BEGIN IMMEDIATE"}) {
+        hold(how);
+        prompter->clear();
+        window->mnuFileSub[1]->trigger();
+        EXPECT_EQ(prompter->texts(), QStringList{busy}) << how;
+        EXPECT_TRUE(window->ChangeFlag) << how;
+        release();
+    }
+    hold("BEGIN EXCLUSIVE");
+    clickCell(1, 3);
+    prompter->clear();
+    window->mnuEditSub[0]->trigger();
+    EXPECT_EQ(prompter->texts(), QStringList{busy});
+    EXPECT_TRUE(window->InsertedRows.empty());
+    release();
+    sqlite3_close(other);
+
+    prompter->clear();
+    window->mnuFileSub[1]->trigger();
+    EXPECT_TRUE(prompter->texts().isEmpty());
+    EXPECT_FALSE(window->ChangeFlag);
+    EXPECT_EQ(columnRows(dbPath, QStringLiteral("Table06"))[0][2], QStringLiteral("单位二"));
+}
+
+// A command's hint shows in the help panel while the mouse is over its
+// button; the open file's panel stays in view.
+TEST_F(WindowTest, ToolbarHintsShowInHelpPanelBesideFilePanel)
+{
+    openDatabase(dbPath);
+    clickNode(kCode);
+    clickCell(2, 1);
+    clickCell(3, 1);
+    ASSERT_EQ(window->StatusPanel[1]->text(), ColumnHelpText(3));
+
+    QWidget *open = window->Toolbar1->widgetForAction(window->ToolButton(QStringLiteral("Open")));
+    ASSERT_NE(open, nullptr);
+    QTest::mouseMove(open, open->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->StatusPanel[1]->text() == QStringLiteral("打开数据库文件"); }, 2000))
+        << window->StatusPanel[1]->text().toStdString();
+    EXPECT_TRUE(window->StatusPanel[0]->isVisible());
+    EXPECT_EQ(window->StatusPanel[0]->text(), QStringLiteral("文件: project.mdb"));
+    EXPECT_EQ(window->statusBar()->currentMessage(), QString());
+
+    QTest::mouseMove(window->vaSpread1, window->vaSpread1->rect().center());
+    EXPECT_TRUE(QTest::qWaitFor([this] { return window->StatusPanel[1]->text() == ColumnHelpText(3); }, 2000))
+        << window->StatusPanel[1]->text().toStdString();
+    EXPECT_TRUE(window->StatusPanel[0]->isVisible());
 }
 
 #ifdef QUARNO_WITH_PROJECT_MAKER

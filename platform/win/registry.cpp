@@ -56,10 +56,6 @@ bool withinBounds(const QStringList &parts)
     return total <= kMaxPath;
 }
 
-bool sameName(const QString &a, const QString &b)
-{
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
-}
 
 // Keys and values are found by a scan while a key holds few of them, by an
 // index of their folded names once it holds more.
@@ -72,12 +68,15 @@ struct Node {
     std::vector<Node *> children;                       // in the order created
     QHash<QString, Node *> childNamed;                  // folded name -> child (when indexed)
 
+    // Both ways compare the folded names, so that a key finds the same
+    // entries before and after it is indexed.
     Node *child(const QString &n) const
     {
+        const QString key = folded(n);
         if (children.size() > kIndexFrom)
-            return childNamed.value(folded(n), nullptr);
+            return childNamed.value(key, nullptr);
         for (Node *c : children)
-            if (sameName(c->name, n))
+            if (folded(c->name) == key)
                 return c;
         return nullptr;
     }
@@ -106,12 +105,13 @@ struct Node {
     // The index of a value in values, or -1.
     qsizetype valueIndex(const QString &n) const
     {
+        const QString key = folded(n);
         if (values.size() > kIndexFrom) {
-            const auto it = valueAt.constFind(folded(n));
+            const auto it = valueAt.constFind(key);
             return it == valueAt.cend() ? -1 : qsizetype(it.value());
         }
         for (size_t i = 0; i < values.size(); ++i)
-            if (sameName(values[i].first, n))
+            if (folded(values[i].first) == key)
                 return qsizetype(i);
         return -1;
     }

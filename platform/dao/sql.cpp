@@ -303,6 +303,12 @@ Statement translateSql(const QString &jetSql)
     for (int j = listStart; j < t.size(); ++j)
         if (isWord(t, j, "SELECT"))
             refuse(QStringLiteral("nested SELECT"));
+    // FROM names tables only: no table functions of the store.
+    for (int j = from + 1; j < t.size() && !isWord(t, j, "WHERE") && !isWord(t, j, "ORDER") && !isWord(t, j, "GROUP")
+         && !isWord(t, j, "HAVING");
+         ++j)
+        if (isPunct(t, j, "("))
+            refuse(QStringLiteral("function in FROM"));
 
     QString body = QStringLiteral("SELECT ");
     if (distinct)

@@ -281,6 +281,8 @@ TEST_F(DaoTest, HostileStatementsAreRefusedAndLeaveTheDataIntact)
         "SELECT * FROM [Items] WHERE [1=1; DELETE FROM Items; --](0)",
         "SELECT * FROM [Items] WHERE [Code] = [x](1)",
         "SELECT [upper](Code) FROM Items",
+        "SELECT * FROM pragma_table_info(\"nusk_field\")",
+        "SELECT * FROM Items, pragma_index_list(\"Items\")",
         "DELETE * FROM [Items] WHERE [1=1; DROP TABLE Items; --](0)",
         "DELETE * FROM [Items] WHERE [1=1 --](0)",
         "DELETE FROM Items WHERE [Code]=\"A\" OR [1 OR 1=1; --](0)",
@@ -369,6 +371,8 @@ TEST_F(DaoTest, TablesOfOddNamesOpenByTheirExactName)
     // is no table stays no table.
     EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 5);
     EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral(" Items")); }), ErrNoSuchTable);
+    EXPECT_EQ(db.execute(QStringLiteral("DELETE * FROM [ Lead]")), 1);
+    EXPECT_EQ(db.openRecordset(QStringLiteral(" Lead")).recordCount(), 0);
     EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("Lead")); }), ErrNoSuchTable);
     // A statement that names no table still runs as a statement.
     EXPECT_EQ(column(QStringLiteral("SELECT * FROM [Items ]"), QStringLiteral("F3")), QStringList({QStringLiteral("Items ")}));

@@ -85,8 +85,23 @@ Stmt::Stmt(const Connection &c, const QString &sql, bool fromOutside) : c_(&c)
     auto &conn = const_cast<Connection &>(c);
     conn.restricted = fromOutside;
     const QByteArray u = sql.toUtf8();
-    const int rc = sqlite3_prepare_v2(c.db, u.constData(), int(u.size()), &s_, nullptr);
+    const char *tail = nullptr;
+    const int rc = sqlite3_prepare_v2(c.db, u.constData(), int(u.size()), &s_, &tail);
     conn.restricted = false;
+    if (rc == SQLITE_OK && fromOutside) {
+        // A statement from outside is one statement: the store would prepare
+        // only the first and silently leave the rest.
+        const char *end = u.constData() + u.size();
+        const bool onlyBlanks = tail && std::all_of(tail, end, [](char ch) {
+            return ch == ' ' || ch == '\t' || ch == '\n' || ch == '\r';
+        });
+        if (!onlyBlanks || !s_) {
+            if (s_)
+                sqlite3_finalize(s_);
+            s_ = nullptr;
+            throw Error(ErrInvalidSql, sql);
+        }
+    }
     if (rc != SQLITE_OK) {
         const QString msg = QString::fromUtf8(sqlite3_errmsg(c.db));
         const int n = errorNumberOf(rc, sqlite3_errmsg(c.db));
@@ -349,7 +364,12 @@ const TableDef *Connection::table(const QString &name) const
             schemaVersion = version;
         }
     }
-    const QString key = name.toLower();
+    // The store tells names apart as its NOCASE collation does: only the
+    // letters A to Z match their lower case, so "É" and "é" are two tables.
+    QString key = name;
+    for (QChar &ch : key)
+        if (ch >= u'A' && ch <= u'Z')
+            ch = QChar(ch.unicode() + 32);
     auto it = tables.find(key);
     if (it != tables.end())
         return &it.value();

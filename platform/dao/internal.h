@@ -21,7 +21,7 @@ struct Connection {
     bool readOnly = false;
     bool restricted = false;          // statements from outside are being prepared
     std::vector<int> levels;          // workspace transaction levels begun here
-    mutable QHash<QString, TableDef> tables;   // by lower-case name
+    mutable QHash<QString, TableDef> tables;   // by name, A-Z in lower case
     mutable int schemaVersion = -1;
     ~Connection();
 

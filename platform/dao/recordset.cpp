@@ -236,8 +236,11 @@ Recordset Database::openRecordset(const QString &source0, int type, int options,
     if (!conn_)
         throw Error(ErrInvalidOperation, QStringLiteral("database closed"));
     Connection &c = *conn_;
-    const QString source = source0.trimmed();
-    const bool sql = isSqlSource(source);
+    // A source that names a table is that table, exactly as written (blanks
+    // kept), whatever words it holds; only another source is a statement.
+    const TableDef *named = c.table(source0);
+    const bool sql = !named && isSqlSource(source0);
+    const QString &source = source0;
     if (type == 0)
         type = sql ? dbOpenDynaset : dbOpenTable;
     if (type != dbOpenTable && type != dbOpenDynaset && type != dbOpenSnapshot)
@@ -251,7 +254,7 @@ Recordset Database::openRecordset(const QString &source0, int type, int options,
     bool writable = !c.readOnly && !(options & dbReadOnly) && type != dbOpenSnapshot;
 
     if (!sql) {
-        const TableDef *def = c.table(source);
+        const TableDef *def = named;
         if (!def)
             throw Error(ErrNoSuchTable, source);
         d->table = def->name;
@@ -405,12 +408,13 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
     if (!conn_)
         throw Error(ErrInvalidOperation, QStringLiteral("database closed"));
     Connection &c = *conn_;
-    const QString source = source0.trimmed();
+    const QString &source = source0;
     std::unique_ptr<Stmt> s;
     QList<FieldDef> known;
     QString countSql;   // the number of records, to size the result once
-    if (!isSqlSource(source)) {
-        const TableDef *def = c.table(source);
+    const TableDef *named = c.table(source);
+    if (named || !isSqlSource(source)) {
+        const TableDef *def = named;
         if (!def)
             throw Error(ErrNoSuchTable, source);
         QStringList cols;

@@ -4,7 +4,9 @@
 // [ORDER BY ...] and DELETE [*] FROM table [WHERE ...], one statement, an
 // optional ";" at the end. Texts in double or single quotes are literals,
 // [names] and plain names identifiers (always quoted in the output), ? a
-// parameter. Everything else is refused with 3129.
+// parameter. A plain name followed by "(" is a function, which the store
+// checks against the functions it allows; a [name] is always one name and
+// never a function. Everything else is refused with 3129.
 #include "platform/dao/dao.h"
 
 #include <QSet>
@@ -17,6 +19,7 @@ struct Token {
     enum Kind { Word, Ident, Literal, Number, Param, Punct };
     Kind kind;
     QString text;   // word/ident: the name; literal: the value; punct: the symbol
+    bool bracketed = false;   // ident: written as [name]
 };
 
 bool isIdentStart(QChar c) { return c.isLetter() || c == u'_' || c.unicode() >= 0x80; }
@@ -89,7 +92,7 @@ QList<Token> tokenize(const QString &s)
             const QString name = s.mid(i + 1, end - i - 1);
             if (name.isEmpty() || name.contains(u'['))
                 refuse(QStringLiteral("bad name"));
-            out.append({Token::Ident, name});
+            out.append({Token::Ident, name, true});
             i = end + 1;
             continue;
         }
@@ -184,8 +187,15 @@ QString render(const QList<Token> &t, int from, int to)
         switch (k.kind) {
         case Token::Word: piece = k.text; break;
         case Token::Ident:
-            // A name followed by "(" is a function; the store checks which.
-            piece = isPunct(t, i + 1, "(") ? k.text : quoteIdent(k.text);
+            // A plain name followed by "(" is a function; the store checks
+            // which. A [name] stays one quoted name wherever it stands.
+            if (isPunct(t, i + 1, "(")) {
+                if (k.bracketed)
+                    refuse(QStringLiteral("bracketed name used as a function"));
+                piece = k.text;
+            } else {
+                piece = quoteIdent(k.text);
+            }
             break;
         case Token::Literal: piece = quoteLiteral(k.text); break;
         case Token::Number:
@@ -293,6 +303,12 @@ Statement translateSql(const QString &jetSql)
     for (int j = listStart; j < t.size(); ++j)
         if (isWord(t, j, "SELECT"))
             refuse(QStringLiteral("nested SELECT"));
+    // FROM names tables only: no table functions of the store.
+    for (int j = from + 1; j < t.size() && !isWord(t, j, "WHERE") && !isWord(t, j, "ORDER") && !isWord(t, j, "GROUP")
+         && !isWord(t, j, "HAVING");
+         ++j)
+        if (isPunct(t, j, "("))
+            refuse(QStringLiteral("function in FROM"));
 
     QString body = QStringLiteral("SELECT ");
     if (distinct)

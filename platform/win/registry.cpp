@@ -4,12 +4,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
+#include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -21,9 +24,10 @@ const char kStoreFolder[] = "Nusk";
 const char kStoreName[] = "registry.txt";
 const char kHeader[] = "; Nusk registry store, format 1";
 
-bool sameName(const QString &a, const QString &b)
+// Names compare ignoring case: they are looked up by their case-folded form.
+QString folded(const QString &name)
 {
-    return QString::compare(a, b, Qt::CaseInsensitive) == 0;
+    return name.toCaseFolded();
 }
 
 QStringList splitPath(const QString &path)
@@ -31,63 +35,145 @@ QStringList splitPath(const QString &path)
     return path.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
 }
 
+// Bounds of a key path, as the system's registry has them: a key name of at
+// most 255 characters, at most 512 levels, and a whole path (its names and
+// the separators between them) of at most 32767 characters. A longer or
+// deeper path names no key: it is refused when written and read as absent.
+constexpr qsizetype kMaxKeyName = 255;
+constexpr qsizetype kMaxDepth = 512;
+constexpr qsizetype kMaxPath = 32767;
+
+bool withinBounds(const QStringList &parts)
+{
+    if (parts.size() > kMaxDepth)
+        return false;
+    qsizetype total = parts.isEmpty() ? 0 : parts.size() - 1;
+    for (const QString &p : parts) {
+        if (p.size() > kMaxKeyName)
+            return false;
+        total += p.size();
+    }
+    return total <= kMaxPath;
+}
+
+
+// Keys and values are found by a scan while a key holds few of them, by an
+// index of their folded names once it holds more.
+constexpr size_t kIndexFrom = 8;
+
 struct Node {
     QString name;
-    std::vector<std::pair<QString, RegValue>> values;
-    std::vector<std::unique_ptr<Node>> children;
+    std::vector<std::pair<QString, RegValue>> values;   // in the order first written
+    QHash<QString, size_t> valueAt;                     // folded name -> index in values (when indexed)
+    std::vector<Node *> children;                       // in the order created
+    QHash<QString, Node *> childNamed;                  // folded name -> child (when indexed)
 
+    // Both ways compare the folded names, so that a key finds the same
+    // entries before and after it is indexed.
     Node *child(const QString &n) const
     {
-        for (const auto &c : children)
-            if (sameName(c->name, n))
-                return c.get();
+        const QString key = folded(n);
+        if (children.size() > kIndexFrom)
+            return childNamed.value(key, nullptr);
+        for (Node *c : children)
+            if (folded(c->name) == key)
+                return c;
         return nullptr;
     }
-    Node *makeChild(const QString &n)
+    void addChild(Node *c)
     {
-        if (Node *c = child(n))
-            return c;
-        children.push_back(std::make_unique<Node>());
-        children.back()->name = n;
-        return children.back().get();
-    }
-    const RegValue *value(const QString &n) const
-    {
-        for (const auto &v : values)
-            if (sameName(v.first, n))
-                return &v.second;
-        return nullptr;
-    }
-    void setValue(const QString &n, const RegValue &v)
-    {
-        for (auto &e : values)
-            if (sameName(e.first, n)) {
-                e.second = v;
-                return;
-            }
-        values.emplace_back(n, v);
-    }
-    bool removeValue(const QString &n)
-    {
-        for (auto it = values.begin(); it != values.end(); ++it)
-            if (sameName(it->first, n)) {
-                values.erase(it);
-                return true;
-            }
-        return false;
+        children.push_back(c);
+        if (children.size() == kIndexFrom + 1) {
+            for (Node *k : children)
+                childNamed.insert(folded(k->name), k);
+        } else if (children.size() > kIndexFrom) {
+            childNamed.insert(folded(c->name), c);
+        }
     }
     bool removeChild(const QString &n)
     {
-        for (auto it = children.begin(); it != children.end(); ++it)
-            if (sameName((*it)->name, n)) {
-                children.erase(it);
-                return true;
-            }
-        return false;
+        Node *c = child(n);
+        if (!c)
+            return false;
+        children.erase(std::find(children.begin(), children.end(), c));
+        childNamed.clear();
+        if (children.size() > kIndexFrom)
+            for (Node *k : children)
+                childNamed.insert(folded(k->name), k);
+        return true;
+    }
+    // The index of a value in values, or -1.
+    qsizetype valueIndex(const QString &n) const
+    {
+        const QString key = folded(n);
+        if (values.size() > kIndexFrom) {
+            const auto it = valueAt.constFind(key);
+            return it == valueAt.cend() ? -1 : qsizetype(it.value());
+        }
+        for (size_t i = 0; i < values.size(); ++i)
+            if (folded(values[i].first) == key)
+                return qsizetype(i);
+        return -1;
+    }
+    const RegValue *value(const QString &n) const
+    {
+        const qsizetype i = valueIndex(n);
+        return i < 0 ? nullptr : &values[size_t(i)].second;
+    }
+    void setValue(const QString &n, const RegValue &v)
+    {
+        const qsizetype i = valueIndex(n);
+        if (i >= 0) {
+            values[size_t(i)].second = v;
+            return;
+        }
+        values.emplace_back(n, v);
+        if (values.size() == kIndexFrom + 1) {
+            for (size_t k = 0; k < values.size(); ++k)
+                valueAt.insert(folded(values[k].first), k);
+        } else if (values.size() > kIndexFrom) {
+            valueAt.insert(folded(n), values.size() - 1);
+        }
+    }
+    bool removeValue(const QString &n)
+    {
+        const qsizetype i = valueIndex(n);
+        if (i < 0)
+            return false;
+        values.erase(values.begin() + i);
+        valueAt.clear();
+        if (values.size() > kIndexFrom)
+            for (size_t k = 0; k < values.size(); ++k)
+                valueAt.insert(folded(values[k].first), k);
+        return true;
+    }
+};
+
+// A key tree. Its keys live in one pool, so that neither building nor
+// dropping a deep tree recurses; a deleted key stays in the pool, unlinked,
+// until the tree goes.
+class Tree {
+public:
+    Tree() { pool_.emplace_back(); }
+    Tree(const Tree &) = delete;
+    Tree &operator=(const Tree &) = delete;
+
+    Node &root() { return pool_.front(); }
+    const Node &root() const { return pool_.front(); }
+
+    Node *makeChild(Node &parent, const QString &n)
+    {
+        if (Node *c = parent.child(n))
+            return c;
+        pool_.emplace_back();
+        Node *c = &pool_.back();
+        c->name = n;
+        parent.addChild(c);
+        return c;
     }
     Node *find(const QStringList &parts)
     {
-        Node *n = this;
+        Node *n = &root();
         for (const QString &p : parts) {
             n = n->child(p);
             if (!n)
@@ -97,20 +183,28 @@ struct Node {
     }
     Node *make(const QStringList &parts)
     {
-        Node *n = this;
+        Node *n = &root();
         for (const QString &p : parts)
-            n = n->makeChild(p);
+            n = makeChild(*n, p);
         return n;
     }
     // Adds what other holds and this does not (this wins).
-    void mergeFrom(const Node &other)
+    void mergeFrom(const Tree &other)
     {
-        for (const auto &v : other.values)
-            if (!value(v.first))
-                values.push_back(v);
-        for (const auto &c : other.children)
-            makeChild(c->name)->mergeFrom(*c);
+        std::vector<std::pair<Node *, const Node *>> todo{{&root(), &other.root()}};
+        while (!todo.empty()) {
+            auto [to, from] = todo.back();
+            todo.pop_back();
+            for (const auto &v : from->values)
+                if (!to->value(v.first))
+                    to->setValue(v.first, v.second);
+            for (auto it = from->children.rbegin(); it != from->children.rend(); ++it)
+                todo.emplace_back(makeChild(*to, (*it)->name), *it);
+        }
     }
+
+private:
+    std::deque<Node> pool_;
 };
 
 // ---- text form -----------------------------------------------------------
@@ -141,11 +235,21 @@ QString quote(const QString &s)
 
 // Reads a quoted text starting at pos (on the opening quote); pos ends after
 // the closing quote. False when the text is malformed.
-bool unquote(const QString &line, qsizetype &pos, QString *out)
+bool unquote(QStringView line, qsizetype &pos, QString *out)
 {
     if (pos >= line.size() || line.at(pos) != QLatin1Char('"'))
         return false;
     ++pos;
+    // Most texts hold no escape: taken whole.
+    for (qsizetype i = pos; i < line.size(); ++i) {
+        if (line.at(i) == QLatin1Char('\\'))
+            break;
+        if (line.at(i) == QLatin1Char('"')) {
+            *out = line.mid(pos, i - pos).toString();
+            pos = i + 1;
+            return true;
+        }
+    }
     QString s;
     while (pos < line.size()) {
         const QChar c = line.at(pos++);
@@ -218,24 +322,27 @@ QString decodeKeyPart(const QString &s)
     return out;
 }
 
-void parse(const QByteArray &bytes, Node &root)
+void parse(const QByteArray &bytes, Tree &tree)
 {
     const QString text = QString::fromUtf8(bytes);
-    Node *current = &root;
-    const QStringList lines = text.split(QLatin1Char('\n'));
-    for (QString line : lines) {
-        if (line.endsWith(QLatin1Char('\r')))
-            line.chop(1);
-        const QString t = line.trimmed();
+    Node *current = &tree.root();   // nullptr: a key that cannot exist, skipped with its values
+    for (qsizetype from = 0; from <= text.size();) {
+        qsizetype to = text.indexOf(QLatin1Char('\n'), from);
+        if (to < 0)
+            to = text.size();
+        const QStringView t = QStringView(text).mid(from, to - from).trimmed();   // a CR goes too
+        from = to + 1;
         if (t.isEmpty() || t.startsWith(QLatin1Char(';')) || t.startsWith(QLatin1Char('#')))
             continue;
         if (t.startsWith(QLatin1Char('[')) && t.endsWith(QLatin1Char(']'))) {
             QStringList parts;
-            for (const QString &p : splitPath(t.mid(1, t.size() - 2)))
-                parts << decodeKeyPart(p);
-            current = root.make(parts);
+            for (QStringView p : t.mid(1, t.size() - 2).split(QLatin1Char('\\'), Qt::SkipEmptyParts))
+                parts << decodeKeyPart(p.toString());
+            current = withinBounds(parts) ? tree.make(parts) : nullptr;
             continue;
         }
+        if (!current)
+            continue;
         qsizetype pos = 0;
         QString name;
         if (!unquote(t, pos, &name))
@@ -243,11 +350,11 @@ void parse(const QByteArray &bytes, Node &root)
         if (pos >= t.size() || t.at(pos) != QLatin1Char('='))
             continue;
         ++pos;
-        const QString rest = t.mid(pos);
+        const QStringView rest = t.mid(pos);
         if (rest.startsWith(QLatin1String("string:"))) {
-            qsizetype p = 7;
+            qsizetype p = pos + 7;
             QString data;
-            if (unquote(rest, p, &data))
+            if (unquote(t, p, &data))
                 current->setValue(name, RegValue::string(data));
         } else if (rest.startsWith(QLatin1String("number:"))) {
             bool ok = false;
@@ -258,29 +365,33 @@ void parse(const QByteArray &bytes, Node &root)
     }
 }
 
-void serialize(const Node &node, const QString &path, QString &out)
-{
-    out += QLatin1Char('[') + path + QLatin1String("]\n");
-    for (const auto &v : node.values) {
-        out += quote(v.first) + QLatin1Char('=');
-        if (v.second.type == RegType::Number)
-            out += QLatin1String("number:") + QString::number(v.second.number);
-        else
-            out += QLatin1String("string:") + quote(v.second.text);
-        out += QLatin1Char('\n');
-    }
-    for (const auto &c : node.children) {
-        const QString childPath = path.isEmpty() ? encodeKeyPart(c->name)
-                                                 : path + QLatin1Char('\\') + encodeKeyPart(c->name);
-        out += QLatin1Char('\n');
-        serialize(*c, childPath, out);
-    }
-}
-
-QByteArray toBytes(const Node &root)
+// Every key, parents before children, in the order of creation; without
+// recursion, so that the depth of a tree costs no stack.
+QByteArray toBytes(const Tree &tree)
 {
     QString out = QLatin1String(kHeader) + QLatin1Char('\n');
-    serialize(root, QString(), out);
+    std::vector<std::pair<const Node *, QString>> todo{{&tree.root(), QString()}};
+    bool first = true;
+    while (!todo.empty()) {
+        const Node *node = todo.back().first;
+        const QString path = std::move(todo.back().second);
+        todo.pop_back();
+        if (!first)
+            out += QLatin1Char('\n');
+        first = false;
+        out += QLatin1Char('[') + path + QLatin1String("]\n");
+        for (const auto &v : node->values) {
+            out += quote(v.first) + QLatin1Char('=');
+            if (v.second.type == RegType::Number)
+                out += QLatin1String("number:") + QString::number(v.second.number);
+            else
+                out += QLatin1String("string:") + quote(v.second.text);
+            out += QLatin1Char('\n');
+        }
+        for (auto it = node->children.rbegin(); it != node->children.rend(); ++it)
+            todo.emplace_back(*it, path.isEmpty() ? encodeKeyPart((*it)->name)
+                                                  : path + QLatin1Char('\\') + encodeKeyPart((*it)->name));
+    }
     return out.toUtf8();
 }
 
@@ -291,19 +402,19 @@ QString storeFileIn(const QString &configFolder)
     return configFolder + QLatin1Char('/') + QLatin1String(kStoreFolder) + QLatin1Char('/') + QLatin1String(kStoreName);
 }
 
-bool loadFile(const QString &file, Node &root)
+bool loadFile(const QString &file, Tree &tree)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly))
         return !f.exists();
-    parse(f.readAll(), root);
+    parse(f.readAll(), tree);
     return true;
 }
 
 // The whole store of a root as it is on disk now.
-std::unique_ptr<Node> loadRoot(RegRoot root)
+std::unique_ptr<Tree> loadRoot(RegRoot root)
 {
-    auto tree = std::make_unique<Node>();
+    auto tree = std::make_unique<Tree>();
     if (root == RegRoot::CurrentUser) {
         loadFile(userStoreFile(), *tree);
     } else {
@@ -313,7 +424,7 @@ std::unique_ptr<Node> loadRoot(RegRoot root)
                 loadFile(f, *tree);
                 first = false;
             } else {
-                Node more;
+                Tree more;
                 loadFile(f, more);
                 tree->mergeFrom(more);
             }
@@ -342,7 +453,7 @@ bool modifyStore(const QString &file, Change change)
         QThread::msleep(pause + QRandomGenerator::global()->bounded(pause + 1));
         pause = qMin(pause * 2, 20);
     }
-    Node tree;
+    Tree tree;
     if (!loadFile(file, tree))
         return false;
     if (!change(tree))
@@ -358,6 +469,13 @@ bool modifyStore(const QString &file, Change change)
 }
 
 QStringList normalized(const QString &keyPath) { return splitPath(keyPath); }
+
+// The key of a path in a tree read from disk; nothing for a path that no
+// key can have.
+const Node *findKey(Tree &tree, const QStringList &parts)
+{
+    return withinBounds(parts) ? tree.find(parts) : nullptr;
+}
 
 } // namespace
 
@@ -383,14 +501,20 @@ QStringList machineStoreFiles()
 
 bool regKeyExists(RegRoot root, const QString &keyPath)
 {
+    const QStringList parts = normalized(keyPath);
+    if (!withinBounds(parts))
+        return false;
     auto tree = loadRoot(root);
-    return tree->find(normalized(keyPath)) != nullptr;
+    return findKey(*tree, parts) != nullptr;
 }
 
 std::optional<RegValue> regQueryValue(RegRoot root, const QString &keyPath, const QString &valueName)
 {
+    const QStringList parts = normalized(keyPath);
+    if (!withinBounds(parts))
+        return std::nullopt;
     auto tree = loadRoot(root);
-    const Node *key = tree->find(normalized(keyPath));
+    const Node *key = findKey(*tree, parts);
     if (!key)
         return std::nullopt;
     const RegValue *v = key->value(valueName);
@@ -404,7 +528,9 @@ bool regSetValue(RegRoot root, const QString &keyPath, const QString &valueName,
     if (root != RegRoot::CurrentUser)
         return false;
     const QStringList parts = normalized(keyPath);
-    return modifyStore(userStoreFile(), [&](Node &tree) {
+    if (!withinBounds(parts))
+        return false;
+    return modifyStore(userStoreFile(), [&](Tree &tree) {
         tree.make(parts)->setValue(valueName, value);
         return true;
     });
@@ -423,11 +549,13 @@ bool regSetNumber(RegRoot root, const QString &keyPath, const QString &valueName
 bool regCreateKey(RegRoot root, const QString &keyPath)
 {
     const QStringList parts = normalized(keyPath);
+    if (!withinBounds(parts))
+        return false;
     if (root != RegRoot::CurrentUser)
         return regKeyExists(root, keyPath);
     if (regKeyExists(root, keyPath))
         return true;
-    return modifyStore(userStoreFile(), [&](Node &tree) {
+    return modifyStore(userStoreFile(), [&](Tree &tree) {
         tree.make(parts);
         return true;
     });
@@ -440,8 +568,10 @@ bool regDeleteKey(RegRoot root, const QString &keyPath)
     QStringList parts = normalized(keyPath);
     if (parts.isEmpty())
         return false; // the root itself cannot be deleted
+    if (!withinBounds(parts))
+        return false;
     const QString last = parts.takeLast();
-    return modifyStore(userStoreFile(), [&](Node &tree) {
+    return modifyStore(userStoreFile(), [&](Tree &tree) {
         Node *parent = tree.find(parts);
         return parent && parent->removeChild(last);
     });
@@ -452,7 +582,9 @@ bool regDeleteValue(RegRoot root, const QString &keyPath, const QString &valueNa
     if (root != RegRoot::CurrentUser)
         return false;
     const QStringList parts = normalized(keyPath);
-    return modifyStore(userStoreFile(), [&](Node &tree) {
+    if (!withinBounds(parts))
+        return false;
+    return modifyStore(userStoreFile(), [&](Tree &tree) {
         Node *key = tree.find(parts);
         return key && key->removeValue(valueName);
     });
@@ -462,8 +594,8 @@ QStringList regSubKeys(RegRoot root, const QString &keyPath)
 {
     auto tree = loadRoot(root);
     QStringList names;
-    if (const Node *key = tree->find(normalized(keyPath)))
-        for (const auto &c : key->children)
+    if (const Node *key = findKey(*tree, normalized(keyPath)))
+        for (const Node *c : key->children)
             names << c->name;
     return names;
 }
@@ -472,7 +604,7 @@ QStringList regValueNames(RegRoot root, const QString &keyPath)
 {
     auto tree = loadRoot(root);
     QStringList names;
-    if (const Node *key = tree->find(normalized(keyPath)))
+    if (const Node *key = findKey(*tree, normalized(keyPath)))
         for (const auto &v : key->values)
             names << v.first;
     return names;
@@ -484,7 +616,9 @@ bool machineStoreWrite(const QString &systemConfigFolder, const QString &keyPath
     if (systemConfigFolder.isEmpty())
         return false;
     const QStringList parts = normalized(keyPath);
-    return modifyStore(storeFileIn(systemConfigFolder), [&](Node &tree) {
+    if (!withinBounds(parts))
+        return false;
+    return modifyStore(storeFileIn(systemConfigFolder), [&](Tree &tree) {
         tree.make(parts)->setValue(valueName, value);
         return true;
     });

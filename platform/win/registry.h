@@ -8,7 +8,9 @@
 //
 // Key paths and value names compare ignoring case and keep the case in which
 // they were first written. "\" separates keys; leading, trailing and double
-// separators are ignored. Every call reads the file afresh; every change is a
+// separators are ignored. A key name has at most 255 characters, a path at
+// most 512 keys and 32767 characters; a longer path is refused when written
+// and names no key when read. Every call reads the file afresh; every change is a
 // read-modify-write under a lock file with an atomic replace, so two programs
 // writing at once lose nothing.
 #pragma once

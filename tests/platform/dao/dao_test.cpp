@@ -325,6 +325,115 @@ TEST_F(DaoTest, StatementsRunWithParametersAndRefuseTheStoreInternals)
     EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 4);
 }
 
+TEST_F(DaoTest, HostileStatementsAreRefusedAndLeaveTheDataIntact)
+{
+    // Names in brackets that hide a second statement, a UNION or a comment,
+    // and a bracketed name standing where a function would.
+    const char *hostile[] = {
+        "SELECT [abs(1) FROM Items; DELETE FROM Items; --](0) FROM Items",
+        "SELECT [Code FROM Items UNION SELECT sql FROM sqlite_master --](0) FROM Items",
+        "SELECT [Code FROM Items UNION SELECT TableName FROM nusk_field --](0) FROM Items",
+        "SELECT * FROM [Items] WHERE [1=1; DELETE FROM Items; --](0)",
+        "SELECT * FROM [Items] WHERE [Code] = [x](1)",
+        "SELECT [upper](Code) FROM Items",
+        "SELECT * FROM pragma_table_info(\"nusk_field\")",
+        "SELECT * FROM Items, pragma_index_list(\"Items\")",
+        "DELETE * FROM [Items] WHERE [1=1; DROP TABLE Items; --](0)",
+        "DELETE * FROM [Items] WHERE [1=1 --](0)",
+        "DELETE FROM Items WHERE [Code]=\"A\" OR [1 OR 1=1; --](0)",
+    };
+    for (const char *sql : hostile) {
+        const QString q = QString::fromUtf8(sql);
+        if (q.startsWith(u"DELETE")) {
+            EXPECT_EQ(errorOf([&] { db.execute(q); }), ErrInvalidSql) << sql;
+        } else {
+            for (int type : {int(dbOpenSnapshot), int(dbOpenDynaset)})
+                EXPECT_EQ(errorOf([&] { db.openRecordset(q, type); }), ErrInvalidSql) << sql << " type " << type;
+            QStringList values;
+            EXPECT_EQ(errorOf([&] { db.readText(q, {QStringLiteral("Code")}, values); }), ErrInvalidSql) << sql;
+            EXPECT_TRUE(values.isEmpty()) << sql;
+        }
+        EXPECT_EQ(column(QStringLiteral("Items"), QStringLiteral("Code")),
+                  QStringList({QStringLiteral("b"), QStringLiteral("A"), QStringLiteral("c"), QStringLiteral("a10"),
+                               QStringLiteral("a2")}))
+            << "after " << sql;
+    }
+
+    // The forms the programs use still work, names with odd characters
+    // included.
+    TableDef odd;
+    odd.name = QStringLiteral("Table03-02 (x);");
+    odd.fields = {field(QStringLiteral("Field1"), FieldType::Text, 20)};
+    db.createTable(odd);
+    {
+        auto rs = db.openRecordset(odd.name);
+        for (const char *v : {"Table01", "Table03"}) {
+            rs.addNew();
+            rs.setValue(QStringLiteral("Field1"), QString::fromLatin1(v));
+            rs.update();
+        }
+    }
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM [Table03-02 (x);] WHERE [Field1]<>\"Table01\" ORDER BY [Field1]"),
+                     QStringLiteral("Field1")),
+              QStringList({QStringLiteral("Table03")}));
+    EXPECT_EQ(column(QStringLiteral("Select Top 1 * From Items"), QStringLiteral("Code")), QStringList({QStringLiteral("b")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT COUNT(*) AS n FROM [Items];"), QStringLiteral("n")), QStringList({QStringLiteral("5")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM [Items] WHERE [Code] = ? ORDER BY [Code]"), QStringLiteral("Qty"),
+                     {QStringLiteral("C")}),
+              QStringList({QStringLiteral("3")}));
+    EXPECT_EQ(db.execute(QStringLiteral("DELETE FROM [Table03-02 (x);] WHERE [Field1] = ?"), {QStringLiteral("table03")}), 1);
+    EXPECT_EQ(db.execute(QStringLiteral("DELETE * FROM [Table03-02 (x);]")), 1);
+}
+
+TEST_F(DaoTest, TablesOfOddNamesOpenByTheirExactName)
+{
+    // Each table holds one field of its own and one row with its own name,
+    // so that opening the wrong table, or a statement instead, shows.
+    const char *names[] = {
+        " Lead", "Trail ", "  both  ", "Items ", "select", "Select ", "DELETE", "SELECT * FROM Items",
+        "[br]acket]", "qu\"ote", "it's", "semi;colon --", "É", "é", "Tab\tName",
+    };
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        TableDef t;
+        t.name = QString::fromUtf8(names[i]);
+        t.fields = {field(QStringLiteral("F%1").arg(i), FieldType::Text, 50)};
+        db.createTable(t);
+        auto rs = db.openRecordset(t.name, dbOpenTable);
+        rs.addNew();
+        rs.setValue(0, t.name);
+        rs.update();
+    }
+    const QStringList listed = db.tableNames();
+    for (int i = 0; i < int(std::size(names)); ++i) {
+        const QString name = QString::fromUtf8(names[i]);
+        const QString fieldName = QStringLiteral("F%1").arg(i);
+        EXPECT_TRUE(listed.contains(name)) << names[i];
+        EXPECT_EQ(db.findTable(name), name) << names[i];
+        const QList<FieldDef> fs = db.fields(name);
+        ASSERT_EQ(fs.size(), 1) << names[i];
+        EXPECT_EQ(fs[0].name, fieldName) << names[i];
+        for (int type : {0, int(dbOpenTable), int(dbOpenDynaset), int(dbOpenSnapshot)}) {
+            Recordset rs;
+            ASSERT_EQ(errorOf([&] { rs = db.openRecordset(name, type); }), 0) << names[i] << " type " << type;
+            EXPECT_EQ(rs.recordCount(), 1) << names[i];
+            EXPECT_EQ(rs.value(fieldName).toString(), name) << names[i] << " type " << type;
+        }
+        QStringList values;
+        EXPECT_EQ(db.readText(name, {fieldName}, values), 1) << names[i];
+        EXPECT_EQ(values, QStringList({name})) << names[i];
+    }
+    // A name is taken as written: blanks are not dropped, and a name that
+    // is no table stays no table.
+    EXPECT_EQ(db.openRecordset(QStringLiteral("Items")).recordCount(), 5);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral(" Items")); }), ErrNoSuchTable);
+    EXPECT_EQ(db.execute(QStringLiteral("DELETE * FROM [ Lead]")), 1);
+    EXPECT_EQ(db.openRecordset(QStringLiteral(" Lead")).recordCount(), 0);
+    EXPECT_EQ(errorOf([&] { db.openRecordset(QStringLiteral("Lead")); }), ErrNoSuchTable);
+    // A statement that names no table still runs as a statement.
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM [Items ]"), QStringLiteral("F3")), QStringList({QStringLiteral("Items ")}));
+    EXPECT_EQ(column(QStringLiteral("SELECT * FROM [select]"), QStringLiteral("F4")), QStringList({QStringLiteral("select")}));
+}
+
 TEST_F(DaoTest, AFieldNameTheTableLacksIsAnErrorNeverAText)
 {
     // A misspelt name must fail as the engine fails (too few parameters),

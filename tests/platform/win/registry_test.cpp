@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -130,6 +131,126 @@ TEST_F(RegistryTest, UnreadableLinesAreSkipped)
                                    "\"n\"=number:x\n\"m\"=number:12\n"));
     EXPECT_EQ(regValueNames(HKEY_CURRENT_USER, "Software\\A"), (QStringList{"ok", "m"}));
     EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Software\\A", "m")->number, 12u);
+}
+
+namespace {
+
+QString pathOf(int parts, int nameLength)
+{
+    QStringList names;
+    for (int i = 0; i < parts; ++i)
+        names << QString(nameLength, QChar(u'a' + i % 26));
+    return names.join(QLatin1Char('\\'));
+}
+
+} // namespace
+
+TEST_F(RegistryTest, KeyPathsBeyondTheSystemsBoundsAreRefused)
+{
+    // At most 512 levels, key names of at most 255 characters, whole paths
+    // of at most 32767 characters.
+    struct Case {
+        const char *what;
+        QString path;
+        bool fits;
+    } cases[] = {
+        {"512 levels", pathOf(512, 1), true},
+        {"513 levels", pathOf(513, 1), false},
+        {"5000 levels", pathOf(5000, 2), false},
+        {"name of 255", "Software\\" + QString(255, QChar(u'x')), true},
+        {"name of 256", "Software\\" + QString(256, QChar(u'x')), false},
+        {"path of 32767", pathOf(128, 255), true},
+        {"path of 32769", pathOf(128, 255) + "\\z", false},
+    };
+    for (const Case &c : cases) {
+        QFile::remove(userStoreFile());
+        EXPECT_EQ(regSetString(HKEY_CURRENT_USER, c.path, "v", "1"), c.fits) << c.what;
+        EXPECT_EQ(regKeyExists(HKEY_CURRENT_USER, c.path), c.fits) << c.what;
+        const auto v = regQueryValue(HKEY_CURRENT_USER, c.path, "v");
+        EXPECT_EQ(v.has_value(), c.fits) << c.what;
+        if (!c.fits) {
+            EXPECT_FALSE(regCreateKey(HKEY_CURRENT_USER, c.path)) << c.what;
+            EXPECT_FALSE(machineStoreWrite(testenv::systemConfigRoot(), c.path, "v", RegValue::dword(1))) << c.what;
+            EXPECT_FALSE(QFile::exists(userStoreFile())) << c.what;   // nothing written
+        }
+    }
+    // Separators that are ignored do not count as levels.
+    EXPECT_TRUE(regSetString(HKEY_CURRENT_USER, "\\\\" + pathOf(512, 1).replace("\\", "\\\\") + "\\", "v", "2"));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, pathOf(512, 1), "v")->text, QString("2"));
+}
+
+TEST_F(RegistryTest, AStoredKeyBeyondTheBoundsIsAbsentAndTheRestReads)
+{
+    // A hand-made store with a key far deeper than any the system keeps,
+    // and one with an overlong name: both read as absent, with their
+    // values; the keys around them read as usual.
+    QByteArray deep = "[" + pathOf(200000, 1).toUtf8() + "]\n\"deep\"=string:\"x\"\n";
+    QByteArray text = "[Software\\Before]\n\"a\"=number:1\n" + deep + "[Software\\" + QByteArray(256, 'n')
+        + "]\n\"long\"=number:3\n[Software\\After]\n\"b\"=number:2\n";
+    ASSERT_TRUE(testenv::writeFile(userStoreFile(), text));
+    EXPECT_EQ(regSubKeys(HKEY_CURRENT_USER, "Software"), (QStringList{"Before", "After"}));
+    EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, "a"));
+    EXPECT_EQ(regValueNames(HKEY_CURRENT_USER, ""), QStringList());
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Software\\Before", "a")->number, 1u);
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Software\\After", "b")->number, 2u);
+    // A write keeps what could be read.
+    ASSERT_TRUE(regSetNumber(HKEY_CURRENT_USER, "Software\\After", "c", 4));
+    EXPECT_EQ(regValueNames(HKEY_CURRENT_USER, "Software\\After"), (QStringList{"b", "c"}));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Software\\Before", "a")->number, 1u);
+    EXPECT_LT(QFileInfo(userStoreFile()).size(), 1000);
+}
+
+TEST_F(RegistryTest, LargeStoresReadAndWriteBackWhole)
+{
+    // Thousands of keys below one key and of values in one key, as another
+    // program could have left them, with names that differ only in case.
+    constexpr int kKeys = 12000;
+    constexpr int kValues = 30000;
+    QByteArray text = "; Nusk registry store, format 1\n[]\n\n[Many]\n";
+    for (int i = 0; i < kKeys; ++i)
+        text += "\n[Many\\Key " + QByteArray::number(i) + "]\n\"v\"=number:" + QByteArray::number(i) + "\n";
+    text += "\n[Values]\n";
+    for (int i = 0; i < kValues; ++i)
+        text += "\"Value " + QByteArray::number(i) + "\"=string:\"" + QByteArray::number(i * 7) + "\"\n";
+    // Later spellings of a key or value name their first.
+    text += "[MANY\\KEY 17]\n\"V\"=number:99\n[values]\n\"VALUE 5\"=string:\"five\"\n[Many\\Ärger]\n[MANY\\ärger]\n\"ü\"=number:1\n\"Ü\"=number:2\n";
+    ASSERT_TRUE(testenv::writeFile(userStoreFile(), text));
+
+    const QStringList keys = regSubKeys(HKEY_CURRENT_USER, "many");
+    ASSERT_EQ(keys.size(), kKeys + 1);
+    EXPECT_EQ(keys.first(), QString("Key 0"));
+    EXPECT_EQ(keys[kKeys - 1], QString("Key %1").arg(kKeys - 1));
+    EXPECT_EQ(keys.last(), QString("Ärger"));
+    const QStringList names = regValueNames(HKEY_CURRENT_USER, "VALUES");
+    ASSERT_EQ(names.size(), kValues);
+    EXPECT_EQ(names[12345], QString("Value 12345"));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Many\\key 17", "v")->number, 99u);
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, QString("Many\\key %1").arg(kKeys - 1), "V")->number, quint32(kKeys - 1));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "values", "value 5")->text, QString("five"));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "values", QString("value %1").arg(kValues - 1))->text,
+              QString::number((kValues - 1) * 7));
+    EXPECT_EQ(regValueNames(HKEY_CURRENT_USER, "many\\ÄRGER"), QStringList{"ü"});
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "many\\ärger", "ü")->number, 2u);
+
+    // A change writes back every key and value, in order, and the changed
+    // and deleted ones as changed.
+    ASSERT_TRUE(regSetString(HKEY_CURRENT_USER, "Values", "value 25000", "changed"));
+    ASSERT_TRUE(regDeleteValue(HKEY_CURRENT_USER, "Values", "Value 0"));
+    ASSERT_TRUE(regDeleteKey(HKEY_CURRENT_USER, "Many\\Key 1"));
+    ASSERT_TRUE(regSetNumber(HKEY_CURRENT_USER, "Many\\New", "n", 1));
+    const QStringList keys2 = regSubKeys(HKEY_CURRENT_USER, "Many");
+    ASSERT_EQ(keys2.size(), kKeys + 1);
+    EXPECT_EQ(keys2[1], QString("Key 2"));
+    EXPECT_EQ(keys2.last(), QString("New"));
+    const QStringList names2 = regValueNames(HKEY_CURRENT_USER, "Values");
+    ASSERT_EQ(names2.size(), kValues - 1);
+    EXPECT_EQ(names2.first(), QString("Value 1"));
+    EXPECT_EQ(names2.last(), QString("Value %1").arg(kValues - 1));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Values", "Value 25000")->text, QString("changed"));
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Values", "Value 25001")->text, QString::number(25001 * 7));
+    EXPECT_FALSE(regQueryValue(HKEY_CURRENT_USER, "Values", "Value 0").has_value());
+    EXPECT_EQ(regQueryValue(HKEY_CURRENT_USER, "Many\\Key 2", "v")->number, 2u);
+    EXPECT_FALSE(regKeyExists(HKEY_CURRENT_USER, "Many\\Key 1"));
 }
 
 TEST_F(RegistryTest, ParallelWritersFromSeparateProcessesLoseNothing)

@@ -51,6 +51,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!v || v->text != QString("x\\\"\n"))
         std::abort();
 
+    // A key path made of the input: a value that was stored reads back, and
+    // a path the store refuses stores nothing.
+    const QString path = QString::fromUtf8(bytes.left(4096));
+    const bool stored = win::regSetNumber(win::HKEY_CURRENT_USER, path, "n", 7);
+    const auto back = win::regQueryValue(win::HKEY_CURRENT_USER, path, "n");
+    if (stored != (back && back->type == win::RegType::Number && back->number == 7))
+        std::abort();
+
     // INI file: reads never overrun the buffer; a key written reads back.
     const QString ini = base + "/fuzz.ini";
     write(ini, bytes);

@@ -75,7 +75,10 @@ bool clsDbFunc::dbClose()
 bool clsDbFunc::dbOpenRecSet(const QString &source, int mode, std::optional<int> options)
 {
     try {
-        rs_ = db_.openRecordset(source.trimmed(), mode, options.value_or(0));
+        // A table whose stored name carries blanks opens by that name; any
+        // other source is taken without the blanks around it.
+        const QString exact = db_.findTable(source);
+        rs_ = db_.openRecordset(exact == source ? source : source.trimmed(), mode, options.value_or(0));
         return true;
     } catch (const dao::Error &e) {
         lastError_ = e.number();

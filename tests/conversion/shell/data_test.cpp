@@ -207,6 +207,31 @@ TEST_F(DataTest, TableOpenCountsAndReadsFields)
     EXPECT_TRUE(f.dbClose());
 }
 
+// A table whose name begins or ends with blanks opens by its exact name; the
+// blanks around any other name are dropped.
+TEST_F(DataTest, TableNamesWithBlanksOpenByTheirExactName)
+{
+    {
+        dao::Database d = dao::defaultWorkspace().openDatabase(dir + QStringLiteral("P.mdb"));
+        dao::TableDef t;
+        t.name = QStringLiteral(" Padded ");
+        t.fields = {fd(QStringLiteral("A"), dao::FieldType::Text, 10)};
+        d.createTable(t);
+        addRows(d, t.name, {QStringLiteral("A")}, {{QStringLiteral("one")}, {QStringLiteral("two")}});
+    }
+    clsDbFunc f;
+    ASSERT_TRUE(f.dbOpen(QString(), QString(), dir + QStringLiteral("P.mdb")));
+    int n = -1;
+    EXPECT_GE(f.dbTableOpen(n, QStringLiteral(" Padded "), clsDbFunc::OpenDynaset), 0);
+    EXPECT_EQ(n, 2);
+    EXPECT_EQ(f.dbGetData(QStringLiteral("A")).toString(), QStringLiteral("one"));
+    EXPECT_TRUE(f.dbTableClose(false));
+    n = -1;
+    EXPECT_GE(f.dbTableOpen(n, QStringLiteral(" TableExcel  "), clsDbFunc::OpenDynaset), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_TRUE(f.dbTableClose(false));
+}
+
 // ---------------------------------------------------------------- requests
 
 TEST_F(DataTest, ReadsHeaderCatalogueAndChartCode)

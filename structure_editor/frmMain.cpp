@@ -6,6 +6,7 @@
 
 #include "platform/spread/grid.h"
 #include "platform/win/files.h"
+#include "platform/win/open_dialog.h"
 #include "platform/win/profile.h"
 #include "platform/win/prompter.h"
 #include "platform/win/windir.h"
@@ -15,7 +16,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMenu>
@@ -564,11 +564,8 @@ void frmMain::mnuFileSub_Click(int index)
         if (initial.isEmpty())
             initial = ProgramFolder;
 
-        QFileDialog dialog(this);
+        win::OpenFileDialog dialog(this);
         dialog.setObjectName(QStringLiteral("CommonDialog1"));
-        dialog.setOption(QFileDialog::DontUseNativeDialog, true);
-        dialog.setFileMode(QFileDialog::ExistingFile);
-        dialog.setAcceptMode(QFileDialog::AcceptOpen);
         dialog.setNameFilter(QStringLiteral("Access Files (*.mdb)"));
         const QFileInfo fi(initial);
         if (fi.isDir()) {
@@ -579,7 +576,7 @@ void frmMain::mnuFileSub_Click(int index)
         }
         if (win::prompter().exec(&dialog) != QDialog::Accepted)
             return;
-        const QString chosen = dialog.selectedFiles().value(0);
+        const QString chosen = dialog.chosenFile();
         if (chosen.isEmpty())
             return;
 

@@ -1,12 +1,15 @@
 #include "platform/xlscrt/xlscrt.h"
 
 #include "platform/win/codepage.h"
+#include "platform/win/files.h"
 #include "platform/xlscrt/workbook.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <map>
 #include <memory>
 #include <optional>
@@ -114,8 +117,26 @@ QByteArray pendingKey(const Pending &p)
     return k;
 }
 
-// The current sheet for reading (any book) or writing (a book opened for changing).
-Sheet *targetSheet(bool write, Session **session = nullptr)
+// The sheet, parsed when first used; nullptr (with the reason as the last
+// error) when it cannot be read. No exception leaves here.
+Sheet *loadedSheet(Session *ss)
+{
+    try {
+        if (Sheet *sh = ss->book->sheet(ss->sheet))
+            return sh;
+        fail(ss->sheet >= ss->book->sheetCount() ? QStringLiteral("no such sheet") : ss->book->sheetError(ss->sheet));
+    } catch (const std::bad_alloc &) {
+        fail(QStringLiteral("the workbook is too large to read"));
+    } catch (const std::exception &e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    return nullptr;
+}
+
+// The current sheet for reading (any book) or writing (a book opened for
+// changing). Only worksheets take cells and page settings; a chart or
+// dialog sheet may only be renamed.
+Sheet *targetSheet(bool write, Session **session = nullptr, bool anyKind = false)
 {
     Session *ss = currentSession();
     if (!ss) {
@@ -126,10 +147,11 @@ Sheet *targetSheet(bool write, Session **session = nullptr)
         fail(QStringLiteral("the workbook is open read-only"));
         return nullptr;
     }
-    Sheet *sh = ss->book->sheet(ss->sheet);
-    if (!sh) {
-        fail(ss->sheet >= ss->book->sheetCount() ? QStringLiteral("no such sheet")
-                                                 : QStringLiteral("the sheet cannot be read"));
+    Sheet *sh = loadedSheet(ss);
+    if (!sh)
+        return nullptr;
+    if (write && !anyKind && sh->kind != SheetKind::Worksheet) {
+        fail(QStringLiteral("the sheet is no worksheet and takes no cells"));
         return nullptr;
     }
     if (session)
@@ -291,19 +313,28 @@ uint8_t charsetFor(const QString &name)
     return 0;
 }
 
-int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
+int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &handle)
 {
     QString error;
     std::unique_ptr<Workbook> book;
+    // Folders written with "\\", and names that differ in case from those on disk.
+    const QString path = win::resolvePath(file);
     if (create) {
         book = std::make_unique<Workbook>();
         book->addSheet();
     } else {
-        if (!QFileInfo(file).isFile())
+        if (!QFileInfo(path).isFile())
             return fail(QStringLiteral("file not found: ") + file);
-        book = Workbook::load(file, &error);
+        book = Workbook::load(path, &error);
         if (!book)
             return fail(error);
+        if (!readOnly) {
+            // Changing a book must not lose what it holds: one that cannot be
+            // written back whole is refused.
+            const QString problem = book->keepProblem();
+            if (!problem.isEmpty())
+                return fail(QStringLiteral("the workbook cannot be changed: ") + problem);
+        }
     }
     State &st = state();
     const int32_t h = st.nextHandle++;
@@ -316,6 +347,17 @@ int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
     resetPending();
     handle = h;
     return 1;
+}
+
+int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
+{
+    try {
+        return openBookUnguarded(file, readOnly, create, handle);
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("the workbook is too large to read"));
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace
@@ -353,8 +395,15 @@ int XlsCloseBook(int32_t handle)
     int result = 1;
     if (!it->second.readOnly) {
         QString error;
-        if (!it->second.book->save(it->second.path, &error))
-            result = fail(error);
+        try {
+            // Resolved again: the file may have been made since the book was opened.
+            if (!it->second.book->save(win::resolvePath(it->second.path), &error))
+                result = fail(error);
+        } catch (const std::bad_alloc &) {
+            result = fail(QStringLiteral("out of memory; the workbook was not saved"));
+        } catch (const std::exception &e) {
+            result = fail(QString::fromLocal8Bit(e.what()));
+        }
     }
     st.books.erase(it);
     if (st.current == h)
@@ -393,7 +442,7 @@ int XlsAddSheet(int count)
 int XlsPutSheetName(const QString &name)
 {
     Session *ss = nullptr;
-    if (!targetSheet(true, &ss))
+    if (!targetSheet(true, &ss, true))
         return 0;
     QString error;
     if (!ss->book->renameSheet(ss->sheet, name, &error))

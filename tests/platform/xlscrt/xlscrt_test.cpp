@@ -760,7 +760,8 @@ TEST(XlsCorpus, WriteSeeds)
 
 // BIFF8 cell records the writer itself does not use: LABEL with 16-bit
 // characters, MULBLANK, a sum written as an attribute token, a formula of a
-// kind the library does not compute (kept as its value), boolean results.
+// kind the library does not compute (its tokens carried through with its
+// last value), boolean results.
 TEST(XlsReader, Biff8CellRecords)
 {
     QByteArray g = record(0x0809, le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
@@ -775,7 +776,7 @@ TEST(XlsReader, Biff8CellRecords)
     // A5 =SUM(A3:A4) as area + attribute-sum tokens, old result 1
     s += record(0x06, cellHead(4, 0, 0) + f64(1) + le16(0) + le32(0) + le16(13) + u8(0x25) + le16(2) + le16(3)
                           + le16(0xC000) + le16(0xC000) + u8(0x19) + u8(0x10) + le16(0));
-    // A6 =A3+A4 (not computed here): kept as its value 10
+    // A6 =A3+A4 (not computed here): carried with its last value 10
     s += record(0x06, cellHead(5, 0, 0) + f64(10) + le16(0) + le32(0) + le16(11) + u8(0x44) + le16(2) + le16(0xC000)
                           + u8(0x44) + le16(3) + le16(0xC000) + u8(0x03));
     // A7 a boolean result
@@ -796,17 +797,21 @@ TEST(XlsReader, Biff8CellRecords)
     EXPECT_EQ(xls::CellType::Empty, sh->cell(1, 3)->type);
     EXPECT_EQ(1, book->value(*sh, 4, 0).number); // read as stored, not recomputed
     EXPECT_EQ(xls::CellType::Formula, sh->cell(4, 0)->type);
-    EXPECT_EQ(xls::CellType::Number, sh->cell(5, 0)->type);
+    EXPECT_EQ(xls::CellType::Formula, sh->cell(5, 0)->type);
     EXPECT_EQ(10, book->value(*sh, 5, 0).number);
     EXPECT_EQ(xls::CellType::Bool, book->value(*sh, 6, 0).type);
 
-    // Written again: the sum is computed, the other formula stays a value.
+    // Written again: the sum is computed, the other formula keeps its tokens
+    // and its last value.
     auto again = xls::Workbook::fromStream(book->toStream(), &error);
     ASSERT_TRUE(again);
     xls::Sheet *s2 = again->sheet(0);
     EXPECT_EQ(10, again->value(*s2, 4, 0).number);
     EXPECT_EQ("=SUM(A3:A4)", xls::formulaText(s2->formulas.at(s2->cell(4, 0)->index).formula));
     EXPECT_EQ(10, again->value(*s2, 5, 0).number);
+    ASSERT_EQ(xls::CellType::Formula, s2->cell(5, 0)->type);
+    EXPECT_EQ(QByteArray::fromHex("0b00" "440200" "00c0" "440300" "00c0" "03"),
+              s2->formulas.at(s2->cell(5, 0)->index).formula.kept);
 }
 
 // Number formats met in a book being changed: one of the book's own formats,

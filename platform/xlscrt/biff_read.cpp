@@ -590,10 +590,11 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
         if (row >= unsigned(kMaxRows) || col >= unsigned(kMaxColumns) || overBudget)
             return nullptr;
         if (int(row) != cachedRow) {
-            auto it = sheet.rows.find(int(row));
+            auto it = sheet.rows.empty() || sheet.rows.rbegin()->first < int(row) ? sheet.rows.end()
+                                                                                   : sheet.rows.find(int(row));
             if (it == sheet.rows.end()) {
                 src.cellsMade += 4; // the row's own upkeep
-                it = sheet.rows.emplace(int(row), std::vector<Cell>()).first;
+                it = sheet.rows.emplace_hint(sheet.rows.lower_bound(int(row)), int(row), std::vector<Cell>());
             }
             cachedRow = int(row);
             cachedCells = &it->second;

@@ -71,7 +71,11 @@ const Cell *Sheet::cell(int row, int col) const
 Cell &Sheet::touch(int row, int col)
 {
     if (row != rowCache_.row) {
-        rowCache_.cells = &rows[row];
+        // Rows mostly come in order: a new last row goes in without a search.
+        if (rows.empty() || rows.rbegin()->first < row)
+            rowCache_.cells = &rows.emplace_hint(rows.end(), row, std::vector<Cell>())->second;
+        else
+            rowCache_.cells = &rows[row];
         rowCache_.row = row;
     }
     auto &r = *rowCache_.cells;
@@ -571,9 +575,8 @@ namespace {
 
 // A book read from a compound file that holds more than the workbook stream
 // (macros, embedded objects, pivot caches) cannot be written back whole.
-void noteOtherParts(Workbook &book, const QStringList &parts, BookSource &src)
+void noteOtherParts(const QStringList &parts, BookSource &src)
 {
-    (void)book;
     if (!parts.isEmpty() && src.keepProblem.isEmpty())
         src.keepProblem = QStringLiteral("the workbook holds parts that cannot be kept (%1)").arg(parts.join(QStringLiteral(", ")).left(80));
 }
@@ -599,7 +602,7 @@ std::unique_ptr<Workbook> Workbook::load(const QString &path, QString *error)
         return nullptr;
     auto book = fromStream(stream, error);
     if (book)
-        noteOtherParts(*book, other, *book->source_);
+        noteOtherParts(other, *book->source_);
     return book;
 }
 
@@ -611,7 +614,7 @@ std::unique_ptr<Workbook> Workbook::fromFileBytes(const QByteArray &bytes, QStri
         return nullptr;
     auto book = fromStream(stream, error);
     if (book)
-        noteOtherParts(*book, other, *book->source_);
+        noteOtherParts(other, *book->source_);
     return book;
 }
 
@@ -646,6 +649,11 @@ QByteArray Workbook::toFileBytes(QString *error)
             *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
         return QByteArray();
     }
+    if (const QString problem = keepProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem + QStringLiteral("; not written");
+        return QByteArray();
+    }
     recalculate();
     std::string stream = BiffIo::writeBiff8(*this);
     QByteArray file;
@@ -659,6 +667,11 @@ bool Workbook::save(const QString &path, QString *error)
     if (!loadAllSheets()) {
         if (error)
             *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
+        return false;
+    }
+    if (const QString problem = keepProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem + QStringLiteral("; not written");
         return false;
     }
     recalculate();

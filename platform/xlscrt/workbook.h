@@ -204,7 +204,8 @@ public:
     static std::unique_ptr<Workbook> fromStream(const QByteArray &stream, QString *error);
 
     // Computes every formula and writes the workbook as BIFF8 in a compound
-    // file: a temporary file beside the target, renamed over it.
+    // file: a temporary file beside the target, renamed over it. A book that
+    // cannot be written back whole (keepProblem()) is not written.
     bool save(const QString &path, QString *error);
     // The BIFF8 workbook stream and the whole file, in memory.
     QByteArray toStream();

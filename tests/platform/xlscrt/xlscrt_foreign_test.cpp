@@ -10,6 +10,7 @@
 #include "tests/support/test_env.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QStringDecoder>
@@ -476,6 +477,13 @@ TEST(XlsKeptRecords, BooksThatCannotBeKeptWholeAreRefusedForChanging)
         ASSERT_EQ(1, XlsReadBook(path, h)) << c.name << ": " << lastError().toStdString();
         EXPECT_EQ("1", cellText("A1")) << c.name;
         ASSERT_EQ(1, XlsCloseBook(-1));
+        // The model will not write it either.
+        QString error;
+        auto book = xls::Workbook::load(path, &error);
+        ASSERT_TRUE(book) << c.name;
+        EXPECT_FALSE(book->save(dir + "/copy.xls", &error)) << c.name;
+        EXPECT_TRUE(error.contains(c.why)) << c.name << ": " << error.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(dir + "/copy.xls")) << c.name;
     }
 }
 

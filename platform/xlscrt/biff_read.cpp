@@ -473,7 +473,7 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
 namespace {
 
 // Where a record of a worksheet that the model does not hold goes.
-enum class Keep { No, BeforeCells, Drawing, AfterWindow };
+enum class Keep { No, BeforeCells, Drawing, Window, AfterWindow };
 
 Keep keptPlace(uint16_t id)
 {
@@ -497,6 +497,11 @@ Keep keptPlace(uint16_t id)
     case 0x01B6: // text of an object
     case 0x001C: // comment
         return Keep::Drawing;
+    case 0x023E: // window
+    case 0x00A0: // zoom
+    case 0x0041: // panes
+    case 0x001D: // selection
+        return Keep::Window;
     case 0x00E5: // merged cells
     case 0x01B0: // conditional formats
     case 0x01B1:
@@ -707,12 +712,17 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
         continues = nullptr;
         if (const Keep where = keptPlace(r.id); where != Keep::No) {
             const bool sameInBoth = where == Keep::BeforeCells && r.id != 0x001A && r.id != 0x001B;
-            if (biff == 8 || sameInBoth)
+            if (where == Keep::Window) {
+                // An old book's window is laid out otherwise: the default one is written.
+                if (biff == 8 && (r.id != 0x023E || r.len >= 10))
+                    keep(&sheet.kept.window);
+            } else if (biff == 8 || sameInBoth) {
                 keep(where == Keep::BeforeCells ? &sheet.kept.beforeCells
                      : where == Keep::Drawing   ? &sheet.kept.drawing
                                                 : &sheet.kept.afterWindow);
-            else
+            } else {
                 block(QStringLiteral("comments, drawing objects and page breaks of an old-format workbook cannot be kept"));
+            }
             pendingRow = -1;
             continue;
         }

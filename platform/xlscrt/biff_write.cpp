@@ -537,18 +537,25 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     }
     appendCarried(o, sheet.kept.drawing, ctx);
 
-    o.begin(0x023E);
     // Only the first sheet is selected and shown; selecting several would
     // open the book with its sheets grouped, so that an entry went into all.
-    o.u16(first ? 0x06B6 : 0x00B6);
-    o.u16(0);
-    o.u16(0);
-    o.u16(0x40);
-    o.u16(0);
-    o.u16(0);
-    o.u16(0);
-    o.u32(0);
-    o.end();
+    if (sheet.kept.window.startsWith(QByteArray("\x3e\x02", 2))) {
+        const size_t start = o.buf.size();
+        appendCarried(o, sheet.kept.window, ctx);
+        const unsigned grbit = le16At(o.buf, start + 4) & ~0x0600u;
+        setLe16At(o.buf, start + 4, grbit | (first ? 0x0600 : 0));
+    } else {
+        o.begin(0x023E);
+        o.u16(first ? 0x06B6 : 0x00B6);
+        o.u16(0);
+        o.u16(0);
+        o.u16(0x40);
+        o.u16(0);
+        o.u16(0);
+        o.u16(0);
+        o.u32(0);
+        o.end();
+    }
     appendCarried(o, sheet.kept.afterWindow, ctx);
 
     o.begin(0x000A);

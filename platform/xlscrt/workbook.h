@@ -122,8 +122,9 @@ enum class SheetKind : uint8_t { Worksheet, Chart, Dialog, Macro, Module };
 struct KeptRecords {
     QByteArray beforeCells; // page breaks, centring, print options, protection
     QByteArray drawing;     // drawing objects, comments, embedded charts
+    QByteArray window;      // the sheet's window (frozen panes, zoom, selection)
     QByteArray afterWindow; // merged cells, conditional formats, hyperlinks, validation
-    bool empty() const { return beforeCells.isEmpty() && drawing.isEmpty() && afterWindow.isEmpty(); }
+    bool empty() const { return beforeCells.isEmpty() && drawing.isEmpty() && window.isEmpty() && afterWindow.isEmpty(); }
 };
 
 class Sheet {

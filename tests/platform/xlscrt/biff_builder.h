@@ -106,7 +106,7 @@ inline QByteArray biff5Stream()
 
 namespace xlstest {
 
-// BIFF8 pieces for reader fixtures.
+// BIFF8 records for reader fixtures.
 inline QByteArray bof8(unsigned type) { return record(0x0809, le16(0x0600) + le16(type) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206)); }
 inline QByteArray eof() { return record(0x0A, QByteArray()); }
 // A BIFF8 string with a 16-bit length, in 16-bit characters.

@@ -143,7 +143,8 @@ def main():
                               "hidden_rows": hidden_rows, "selected": bool(sh.sheet_selected),
                               "page": page, "formulas": formulas, "tokens": tokens,
                               "merged": [list(m) for m in sh.merged_cells], "notes": notes, "note_fonts": note_fonts,
-                              "visibility": sh.visibility})
+                              "visibility": sh.visibility, "frozen": bool(sh.panes_are_frozen),
+                              "split": [sh.horz_split_pos, sh.vert_split_pos]})
     names = []
     for n in bk.name_obj_list:
         area = None

@@ -288,7 +288,8 @@ namespace {
 // A sheet "Data" with formulas of shapes the library does not compile
 // (E3*F3, a reference to the other sheet, a defined name, a shared formula
 // over H3:H4), a header and footer, a comment on E3 whose text names the
-// book's font 6, centring on the page and merged cells A1:C1; a sheet
+// book's font 6, centring on the page, panes frozen above row 3 and merged
+// cells A1:C1; a sheet
 // "Other"; a self-reference, the sheet list of formulas and the name "Rate"
 // (Other!A1).
 Biff8Book keptRecordsBook()
@@ -321,10 +322,16 @@ Biff8Book keptRecordsBook()
     s += record(0x3C, u8(0) + QByteArray("Check this"));
     s += record(0x3C, le16(0) + le16(6) + le32(0) + le16(10) + le16(0) + le32(0));
     s += record(0x1C, le16(2) + le16(4) + le16(0) + le16(1) + le16(6) + u8(0) + QByteArray("Tester") + u8(0));
+    // The window: frozen above row 3, selected.
+    s += record(0x23E, le16(0x06B6 | 0x0008 | 0x0100) + le16(0) + le16(0) + le16(0x40) + le16(0) + le16(0) + le16(0) + le32(0));
+    s += record(0x41, le16(0) + le16(2) + le16(2) + le16(0) + u8(2) + u8(0));
     s += record(0xE5, le16(1) + le16(0) + le16(0) + le16(0) + le16(2));
     s += eof();
     b.sheets.push_back({"Data", 0, s});
-    b.sheets.push_back({"Other", 0, bof8(0x10) + record(0x203, cellHead(0, 0, 15) + f64(21)) + eof()});
+    // Selected too in the file: written back not selected, so that the book
+    // does not open with its sheets grouped.
+    b.sheets.push_back({"Other", 0, bof8(0x10) + record(0x203, cellHead(0, 0, 15) + f64(21))
+                                        + record(0x23E, le16(0x06B6) + QByteArray(16, '\0')) + eof()});
     return b;
 }
 
@@ -368,6 +375,10 @@ TEST(XlsKeptRecords, FormulasNamesMergedCellsCommentsAndHeadersSurviveAChange)
     EXPECT_EQ("Title", cell(d, 0, "A1").value("v").toString());
 
     EXPECT_EQ(QJsonArray({QJsonArray({0, 1, 0, 3})}), data.value("merged").toArray());
+    EXPECT_TRUE(data.value("frozen").toBool());
+    EXPECT_EQ(QJsonArray({2, 0}), data.value("split").toArray());
+    EXPECT_TRUE(data.value("selected").toBool());
+    EXPECT_FALSE(sheet(d, 1).value("selected").toBool());
     EXPECT_EQ("&C估价表", data.value("page").toObject().value("header").toString());
     EXPECT_EQ("&RPage &P", data.value("page").toObject().value("footer").toString());
     EXPECT_EQ("Check this", data.value("notes").toObject().value("E3").toString());

@@ -871,8 +871,9 @@ namespace {
 
 // A compound file of version 4 (4096-byte sectors) holding one stream, as
 // newer spreadsheet programs may write: sector 0 the allocation table, sector
-// 1 the directory, the stream from sector 2 on.
-QByteArray compoundFileVersion4(QByteArray stream, const QString &name)
+// 1 the directory, the stream from sector 2 on. With otherStorage, an empty
+// storage of that name beside the stream.
+QByteArray compoundFileVersion4(QByteArray stream, const QString &name, const QString &otherStorage = QString())
 {
     constexpr int kSector = 4096;
     constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
@@ -889,19 +890,23 @@ QByteArray compoundFileVersion4(QByteArray stream, const QString &name)
     while (fat.size() < kSector)
         fat += le32(kFree);
 
-    auto entry = [&](const QString &entryName, unsigned type, uint32_t start, qint64 size, uint32_t child) {
+    auto entry = [&](const QString &entryName, unsigned type, uint32_t start, qint64 size, uint32_t child,
+                     uint32_t right = 0xFFFFFFFF) {
         QByteArray e;
         for (QChar c : entryName)
             e += le16(c.unicode());
         e += le16(0);
         const unsigned nameBytes = unsigned(e.size());
         e.append(QByteArray(64 - e.size(), '\0'));
-        e += le16(nameBytes) + u8(type) + u8(1) + le32(kFree) + le32(kFree) + le32(child);
+        e += le16(nameBytes) + u8(type) + u8(1) + le32(kFree) + le32(right) + le32(child);
         e.append(QByteArray(16 + 4 + 16, '\0'));
         e += le32(start) + le32(uint32_t(size)) + le32(uint32_t(size >> 32));
         return e;
     };
-    QByteArray dir = entry("Root Entry", 5, kEnd, 0, 1) + entry(name, 2, 2, streamSize, kFree);
+    QByteArray dir = entry("Root Entry", 5, kEnd, 0, 1)
+                     + entry(name, 2, 2, streamSize, kFree, otherStorage.isEmpty() ? kFree : 2);
+    if (!otherStorage.isEmpty())
+        dir += entry(otherStorage, 1, 0, 0, kFree);
     dir.append(QByteArray(kSector - dir.size(), '\0'));
 
     QByteArray head = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0');
@@ -940,4 +945,39 @@ TEST(XlsReader, CompoundFileOfVersion4)
     ASSERT_EQ(1, XlsGetDouble(v, "B400"));
     EXPECT_DOUBLE_EQ(199.5, v);
     ASSERT_EQ(1, XlsCloseBook(h));
+}
+
+// A file holding more than the workbook stream (here a macro project's
+// storage) cannot be written back whole: it is read, but refused for changing.
+TEST(XlsReader, OtherPartsOfTheFileRefuseAChange)
+{
+    xls::Workbook written;
+    written.addSheet(QStringLiteral("S"));
+    written.setText(*written.sheet(0), 0, 0, QStringLiteral("kept"));
+    const QString dir = testenv::freshDir("parts");
+    const struct {
+        const char *file;
+        QString storage;
+        int opens;
+    } cases[] = {{"plain.xls", QString(), 1}, {"macros.xls", QStringLiteral("_VBA_PROJECT_CUR"), 0}};
+    for (const auto &c : cases) {
+        const QString path = dir + "/" + c.file;
+        ASSERT_TRUE(testenv::writeFile(path, compoundFileVersion4(written.toStream(), "Workbook", c.storage)));
+        const QByteArray before = testenv::readFile(path);
+        int32_t h = 0;
+        ASSERT_EQ(1, XlsReadBook(path, h)) << c.file;
+        QString text;
+        EXPECT_EQ(1, XlsGetStr(text, 256, "A1"));
+        EXPECT_EQ("kept", text);
+        ASSERT_EQ(1, XlsCloseBook(h));
+        EXPECT_EQ(c.opens, XlsOpenBook(path, 0, h)) << c.file;
+        if (c.opens) {
+            ASSERT_EQ(1, XlsCloseBook(h));
+            continue;
+        }
+        QString msg;
+        XlsGetErrorMessage(msg, 200);
+        EXPECT_TRUE(msg.contains("_VBA_PROJECT_CUR")) << msg.toStdString();
+        EXPECT_EQ(before, testenv::readFile(path));
+    }
 }

@@ -44,8 +44,9 @@ public:
     uint64_t cellsMade = 0;
 };
 
-// Cells a book may hold in memory when read (16 bytes each).
-constexpr uint64_t kMaxBookCells = 32ull * 1024 * 1024;
+// Cells a book may hold in memory when read (16 bytes each; records
+// carried through count by their size).
+constexpr uint64_t kMaxBookCells = 16ull * 1024 * 1024;
 
 struct BiffIo {
     static bool loadGlobals(Workbook &book, BookSource &src, QString *error);

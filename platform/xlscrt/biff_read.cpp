@@ -38,8 +38,10 @@ struct Record {
 
 class Cursor {
 public:
-    Cursor(const QByteArray &stream, uint32_t pos)
-        : base_(reinterpret_cast<const uint8_t *>(stream.constData())), size_(static_cast<uint32_t>(stream.size())), pos_(pos)
+    // Records from pos on, up to end (the end of the stream by default).
+    Cursor(const QByteArray &stream, uint32_t pos, uint32_t end = UINT32_MAX)
+        : base_(reinterpret_cast<const uint8_t *>(stream.constData())),
+          size_(std::min(end, static_cast<uint32_t>(stream.size()))), pos_(pos)
     {
     }
     bool next(Record *r)
@@ -518,9 +520,9 @@ Keep keptPlace(uint16_t id)
 
 // The end of the part that starts at offset (after its EOF), parts inside
 // it included; 0 when it does not end.
-uint32_t substreamEnd(const QByteArray &stream, uint32_t offset)
+uint32_t substreamEnd(const QByteArray &stream, uint32_t offset, uint32_t limit)
 {
-    Cursor cur(stream, offset);
+    Cursor cur(stream, offset, limit);
     Record r;
     int depth = 0;
     while (cur.next(&r)) {
@@ -541,7 +543,13 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
     const BookSource::SheetEntry &entry = src.sheets[index];
     const uint32_t offset = entry.offset;
     sheet.visibility = entry.visibility;
-    Cursor cur(src.stream, offset);
+    // A sheet's part ends before the next one begins: parts that overlap are
+    // never read twice.
+    uint32_t limit = UINT32_MAX;
+    for (const auto &other : src.sheets)
+        if (other.offset > offset)
+            limit = std::min(limit, other.offset);
+    Cursor cur(src.stream, offset, limit);
     Record r;
     if (!cur.next(&r) || r.id != 0x0809)
         return fail(error, QStringLiteral("the sheet's part of the file is missing"));
@@ -568,13 +576,15 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
         sheet.name = name;
         sheet.visibility = entry.visibility;
         sheet.kind = k;
-        const uint32_t end = substreamEnd(src.stream, offset);
+        const uint32_t end = substreamEnd(src.stream, offset, limit);
         if (k == SheetKind::Macro || k == SheetKind::Module)
             block(QStringLiteral("the workbook holds macro sheets, which cannot be kept"));
         else if (biff != 8)
             block(QStringLiteral("charts and dialogs of an old-format workbook cannot be kept"));
         else if (end == 0)
             block(QStringLiteral("a chart or dialog sheet of the workbook is cut short"));
+        else if ((src.cellsMade += (end - offset) / sizeof(Cell)) > kMaxBookCells)
+            return fail(error, QStringLiteral("the workbook is too large to read"));
         else
             sheet.substream = src.stream.mid(offset, end - offset);
         // Texts from the book's shared strings cannot go along unchanged.
@@ -675,9 +685,11 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
     auto keep = [&](QByteArray *into) {
         into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
         continues = into;
+        src.cellsMade += (r.len + 4) / sizeof(Cell) + 1; // against the same budget
+        overBudget = overBudget || src.cellsMade > kMaxBookCells;
     };
     bool ended = false;
-    while (cur.next(&r)) {
+    while (!overBudget && cur.next(&r)) {
         if (r.id == 0x0809) {
             // An embedded part (a chart): kept with the drawing objects.
             ++depth;

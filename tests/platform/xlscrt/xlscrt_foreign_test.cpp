@@ -554,6 +554,47 @@ TEST(XlsHostile, CellsInTheLastRowOfManySheets)
     }
 }
 
+namespace {
+
+// 2000 sheets whose parts nest one inside the next: sheet i begins with the
+// i-th of 2000 BOF records in a row, and the last holds an embedded part of
+// 60 KB. Each sheet's part ends where the next one's begins, so the 60 KB
+// are carried once, not 2000 times.
+QByteArray nestedSheetParts()
+{
+    Biff8Book b;
+    for (int i = 0; i < 2000; ++i)
+        b.sheets.push_back({QString::number(i), 0, bof8(0x10)});
+    QByteArray payload = bof8(0x20);
+    for (int i = 0; i < 600; ++i)
+        payload += record(0x1002, QByteArray(96, char(i)));
+    payload += eof() + record(0x203, cellHead(0, 0, 15) + f64(1));
+    for (int i = 0; i < 2000; ++i)
+        payload += eof();
+    b.sheets.back().records += payload;
+    return b.stream();
+}
+
+} // namespace
+
+TEST(XlsHostile, OverlappingSheetPartsAreReadOnce)
+{
+    const QByteArray stream = nestedSheetParts();
+    QString error;
+    auto book = xls::Workbook::fromStream(stream, &error);
+    ASSERT_TRUE(book) << error.toStdString();
+    qsizetype carried = 0;
+    for (int i = 0; i < book->sheetCount(); ++i) {
+        xls::Sheet *s = book->sheet(i);
+        ASSERT_TRUE(s) << i;
+        carried += s->kept.drawing.size() + s->substream.size();
+    }
+    EXPECT_LE(carried, stream.size());
+    EXPECT_EQ(1, book->value(*book->sheet(1999), 0, 0).number);
+    // Sheets cut short by the next one's part cannot be written back whole.
+    EXPECT_FALSE(book->keepProblem().isEmpty());
+}
+
 // Writes these fixtures into the fuzz target's seed corpus when
 // NUSK_WRITE_XLS_CORPUS names a folder.
 TEST(XlsCorpus, WriteForeignSeeds)
@@ -565,6 +606,7 @@ TEST(XlsCorpus, WriteForeignSeeds)
     ASSERT_TRUE(testenv::writeFile(out + "/shared_sheet_bomb.stream", sharedSheetBomb()));
     ASSERT_TRUE(testenv::writeFile(out + "/chart_dialog.stream", chartBook()));
     ASSERT_TRUE(testenv::writeFile(out + "/kept_records.stream", keptRecordsBook().stream()));
+    ASSERT_TRUE(testenv::writeFile(out + "/nested_sheet_parts.stream", nestedSheetParts()));
     ASSERT_TRUE(testenv::writeFile(out + "/biff5_cp932.stream",
                                    biff5Book(932, QByteArray::fromHex("8ca990cf"), QByteArray::fromHex("8ca990cf8f91"))));
 }

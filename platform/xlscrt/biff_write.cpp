@@ -140,7 +140,8 @@ void setLe16At(std::string &b, size_t at, unsigned v)
 // Walks records carried from the file (o.buf from start on) and puts the
 // font and number format indexes they hold into this file's numbering:
 // texts of objects and comments, and the fonts and formats of charts.
-// With formats null, only collects the number formats charts name.
+// With namedFormats given, changes nothing and only collects the number
+// formats that charts name.
 void remapCarried(Out &o, size_t start, const Context &ctx, std::vector<unsigned> *namedFormats)
 {
     std::string &b = o.buf;
@@ -181,7 +182,7 @@ void remapCarried(Out &o, size_t start, const Context &ctx, std::vector<unsigned
             }
             if (!namedFormats && id == 0x1026 && len >= 2) // chart text font
                 setLe16At(b, d, remapFont(ctx, le16At(b, d)));
-            else if (!namedFormats && id == 0x1060 && len >= 10) // chart font basis
+            else if (!namedFormats && (id == 0x1060 || id == 0x1068) && len >= 10) // chart font basis
                 setLe16At(b, d + 8, remapFont(ctx, le16At(b, d + 8)));
             else if (id == 0x104E && len >= 2) { // chart number format
                 if (namedFormats) {

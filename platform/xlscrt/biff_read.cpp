@@ -16,16 +16,17 @@ struct Record {
     uint32_t len = 0;
     uint32_t at = 0; // stream offset of the record header
 
-    bool has(uint32_t off, uint32_t n) const { return off <= len && n <= len - off; }
-    unsigned u8(uint32_t off) const { return has(off, 1) ? data[off] : 0; }
-    unsigned u16(uint32_t off) const { return has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
-    uint32_t u32(uint32_t off) const
+    // Kept inline: the record loops call these for every cell.
+    [[gnu::always_inline]] bool has(uint32_t off, uint32_t n) const { return off <= len && n <= len - off; }
+    [[gnu::always_inline]] unsigned u8(uint32_t off) const { return has(off, 1) ? data[off] : 0; }
+    [[gnu::always_inline]] unsigned u16(uint32_t off) const { return has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
+    [[gnu::always_inline]] uint32_t u32(uint32_t off) const
     {
         return has(off, 4) ? uint32_t(data[off]) | (uint32_t(data[off + 1]) << 8) | (uint32_t(data[off + 2]) << 16)
                                  | (uint32_t(data[off + 3]) << 24)
                            : 0;
     }
-    double f64(uint32_t off) const
+    [[gnu::always_inline]] double f64(uint32_t off) const
     {
         if (!has(off, 8))
             return 0;

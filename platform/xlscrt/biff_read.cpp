@@ -752,6 +752,8 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
         case 0x0081: // sheet options: a dialog sheet is no worksheet
             if (r.u16(0) & 0x0010)
                 return keepWhole(SheetKind::Dialog);
+            if (r.len >= 2)
+                sheet.options = static_cast<uint16_t>(r.u16(0));
             break;
         case 0x0014:
             sheet.page.header = headerText(r);
@@ -825,6 +827,8 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
                 sheet.page.scale = static_cast<uint16_t>(scale >= 10 && scale <= 400 ? scale : 100);
                 sheet.page.portrait = grbit & 0x02;
             }
+            sheet.page.fitWidth = static_cast<uint16_t>(r.u16(6));
+            sheet.page.fitHeight = static_cast<uint16_t>(r.u16(8));
             const double h = r.f64(16), f = r.f64(24);
             if (std::isfinite(h) && h >= 0 && h < 49)
                 sheet.page.headerMargin = h;

@@ -342,7 +342,7 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.u16(0x00FF);
     o.end();
     o.begin(0x0081); // sheet options
-    o.u16(0x04C1);
+    o.u16(sheet.options.value_or(0x04C1) & ~0x0010u);
     o.end();
 
     const PageSetup &pg = sheet.page;
@@ -366,8 +366,8 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.u16(pg.paper);
     o.u16(pg.scale);
     o.u16(1);   // first page number
-    o.u16(1);   // fit width
-    o.u16(1);   // fit height
+    o.u16(pg.fitWidth);
+    o.u16(pg.fitHeight);
     o.u16(pg.portrait ? 0x02 : 0x00);
     o.u16(600); // resolution
     o.u16(600);

@@ -105,6 +105,7 @@ struct PageSetup {
     std::optional<QString> header, footer; // header and footer texts, with their & codes
     uint16_t paper = 9;    // 9 = A4
     uint16_t scale = 100;  // per cent
+    uint16_t fitWidth = 1, fitHeight = 1; // pages, when the sheet's options fit it to pages
     bool portrait = true;
     double headerMargin = 0.5; // inches
     double footerMargin = 0.5;
@@ -139,6 +140,8 @@ public:
     std::vector<FormulaCell> formulas;
     PageSetup page;
     uint16_t defaultColumnWidth = 8; // characters
+    // The sheet's options as read (fit to pages, outline summaries, ...).
+    std::optional<uint16_t> options;
     KeptRecords kept;
     // A sheet that is no worksheet: its whole part of the file as read (BIFF8).
     QByteArray substream;

@@ -115,6 +115,8 @@ def main():
         formulas = {}
         tokens = {}
         for rid, data in records(mem, bk._sh_abs_posn[i]):
+            if rid == 0x81:
+                page["options"] = struct.unpack_from("<H", data)[0]
             if rid in (0x14, 0x15) and bk.biff_version >= 80:
                 text = ""
                 if len(data) >= 3:
@@ -126,7 +128,8 @@ def main():
                 page[{0x26: "left", 0x27: "right", 0x28: "top", 0x29: "bottom"}[rid]] = round(
                     struct.unpack_from("<d", data)[0] * 25.4, 3)
             elif rid == 0xA1:
-                paper, scale, _, _, _, grbit = struct.unpack_from("<HHHHHH", data)
+                paper, scale, _, fit_w, fit_h, grbit = struct.unpack_from("<HHHHHH", data)
+                page["fit"] = [fit_w, fit_h]
                 page["paper"] = paper
                 page["scale"] = scale
                 page["portrait"] = bool(grbit & 2)

@@ -288,8 +288,8 @@ namespace {
 // A sheet "Data" with formulas of shapes the library does not compile
 // (E3*F3, a reference to the other sheet, a defined name, a shared formula
 // over H3:H4), a header and footer, a comment on E3 whose text names the
-// book's font 6, centring on the page, panes frozen above row 3 and merged
-// cells A1:C1; a sheet
+// book's font 6, fitting to one page wide, centring on the page, panes
+// frozen above row 3 and merged cells A1:C1; a sheet
 // "Other"; a self-reference, the sheet list of formulas and the name "Rate"
 // (Other!A1).
 Biff8Book keptRecordsBook()
@@ -302,7 +302,10 @@ Biff8Book keptRecordsBook()
     QByteArray s = bof8(0x10);
     s += record(0x14, wide16("&C估价表"));
     s += record(0x15, wide16("&RPage &P"));
+    s += record(0x81, le16(0x04C1 | 0x0100)); // fitted to pages
     s += record(0x83, le16(1));
+    s += record(0xA1, le16(9) + le16(100) + le16(1) + le16(1) + le16(0) + le16(0) + le16(600) + le16(600) + f64(0.5)
+                          + f64(0.5) + le16(1));       // one page wide, as many down as needed
     s += record(0x204, cellHead(0, 0, 15) + wide16("Title"));
     s += record(0x203, cellHead(2, 4, 15) + f64(2.5));
     s += record(0x203, cellHead(2, 5, 15) + f64(4));
@@ -380,6 +383,8 @@ TEST(XlsKeptRecords, FormulasNamesMergedCellsCommentsAndHeadersSurviveAChange)
     EXPECT_TRUE(data.value("selected").toBool());
     EXPECT_FALSE(sheet(d, 1).value("selected").toBool());
     EXPECT_EQ("&C估价表", data.value("page").toObject().value("header").toString());
+    EXPECT_EQ(0x04C1 | 0x0100, data.value("page").toObject().value("options").toInt());
+    EXPECT_EQ(QJsonArray({1, 0}), data.value("page").toObject().value("fit").toArray());
     EXPECT_EQ("&RPage &P", data.value("page").toObject().value("footer").toString());
     EXPECT_EQ("Check this", data.value("notes").toObject().value("E3").toString());
     EXPECT_EQ(QJsonArray({"Courier"}), data.value("note_fonts").toObject().value("E3").toArray());

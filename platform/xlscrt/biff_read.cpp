@@ -783,7 +783,9 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
             if (grbit & 0x40)
                 info.height = static_cast<uint16_t>(r.u16(6) & 0x7FFF);
             info.hidden = grbit & 0x20;
-            if ((info.height || info.hidden) && row < unsigned(kMaxRows))
+            info.outlineLevel = static_cast<uint8_t>(grbit & 0x07);
+            info.collapsed = grbit & 0x10;
+            if ((info.height || info.hidden || info.outlineLevel || info.collapsed) && row < unsigned(kMaxRows))
                 sheet.rowInfo[int(row)] = info;
             break;
         }
@@ -796,6 +798,8 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
                 info.width = static_cast<uint16_t>(r.u16(4));
                 info.format = fmt(r.u16(6));
                 info.hidden = r.u16(8) & 1;
+                info.outlineLevel = static_cast<uint8_t>((r.u16(8) >> 8) & 0x07);
+                info.collapsed = r.u16(8) & 0x1000;
                 sheet.columns[int(c)] = info;
             }
             break;

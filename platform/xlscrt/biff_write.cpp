@@ -388,7 +388,8 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
         o.u16(static_cast<unsigned>(col));
         o.u16(info.width.value_or(static_cast<uint16_t>(sheet.defaultColumnWidth * 256 + 183)));
         o.u16(kFirstCellXf + info.format);
-        o.u16((info.hidden ? 1 : 0) | (info.width ? 0x02 : 0));
+        o.u16((info.hidden ? 1 : 0) | (info.width ? 0x02 : 0) | ((info.outlineLevel & 0x07u) << 8)
+              | (info.collapsed ? 0x1000 : 0));
         o.u16(0);
         o.end();
     }
@@ -459,7 +460,8 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
             o.u16(height);
             o.u16(0);
             o.u16(0);
-            o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0));
+            o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0)
+                  | (info ? (info->outlineLevel & 0x07u) | (info->collapsed ? 0x10 : 0) : 0));
             o.u16(kFirstCellXf);
             o.end();
         }

@@ -93,11 +93,15 @@ struct ColumnInfo {
     std::optional<uint16_t> width; // 1/256 of a character
     bool hidden = false;
     uint16_t format = 0;
+    uint8_t outlineLevel = 0; // 0-7: depth in the sheet's outline
+    bool collapsed = false;
 };
 
 struct RowInfo {
     std::optional<uint16_t> height; // twips
     bool hidden = false;
+    uint8_t outlineLevel = 0; // 0-7: depth in the sheet's outline
+    bool collapsed = false;
 };
 
 struct PageSetup {

@@ -103,14 +103,17 @@ def main():
                 }
         cols = {}
         for c, info in sh.colinfo_map.items():
-            cols[col_name(c)] = {"width": info.width, "hidden": info.hidden}
+            cols[col_name(c)] = {"width": info.width, "hidden": info.hidden, "outline": info.outline_level}
         rows = {}
         hidden_rows = {}
+        outline_rows = {}
         for r, info in sh.rowinfo_map.items():
             if info.height_mismatch:  # a height of its own
                 rows[str(r + 1)] = info.height
             if info.hidden:  # with the height it gets back when shown
                 hidden_rows[str(r + 1)] = info.height
+            if info.outline_level:
+                outline_rows[str(r + 1)] = info.outline_level
         page = {}
         formulas = {}
         tokens = {}
@@ -143,7 +146,7 @@ def main():
         note_fonts = {xlrd.cellname(r, c): [bk.font_list[f].name for _, f in n.rich_text_runlist if f < len(bk.font_list)]
                       for (r, c), n in sh.cell_note_map.items()}
         out["sheets"].append({"name": sh.name, "cells": cells, "cols": cols, "rows": rows,
-                              "hidden_rows": hidden_rows, "selected": bool(sh.sheet_selected),
+                              "hidden_rows": hidden_rows, "outline_rows": outline_rows, "selected": bool(sh.sheet_selected),
                               "page": page, "formulas": formulas, "tokens": tokens,
                               "merged": [list(m) for m in sh.merged_cells], "notes": notes, "note_fonts": note_fonts,
                               "visibility": sh.visibility, "frozen": bool(sh.panes_are_frozen),

@@ -288,8 +288,9 @@ namespace {
 // A sheet "Data" with formulas of shapes the library does not compile
 // (E3*F3, a reference to the other sheet, a defined name, a shared formula
 // over H3:H4), a header and footer, a comment on E3 whose text names the
-// book's font 6, fitting to one page wide, centring on the page, panes
-// frozen above row 3 and merged cells A1:C1; a sheet
+// book's font 6, row 4 and columns E:F grouped in an outline, fitting to one
+// page wide, centring on the page, panes frozen above row 3 and merged cells
+// A1:C1; a sheet
 // "Other"; a self-reference, the sheet list of formulas and the name "Rate"
 // (Other!A1).
 Biff8Book keptRecordsBook()
@@ -306,6 +307,8 @@ Biff8Book keptRecordsBook()
     s += record(0x83, le16(1));
     s += record(0xA1, le16(9) + le16(100) + le16(1) + le16(1) + le16(0) + le16(0) + le16(600) + le16(600) + f64(0.5)
                           + f64(0.5) + le16(1));       // one page wide, as many down as needed
+    s += record(0x7D, le16(4) + le16(5) + le16(12 * 256) + le16(15) + le16(0x0100) + le16(0)); // E:F grouped
+    s += record(0x208, le16(3) + le16(4) + le16(8) + le16(255) + le16(0) + le16(0) + le16(0x0101) + le16(15)); // row 4 grouped
     s += record(0x204, cellHead(0, 0, 15) + wide16("Title"));
     s += record(0x203, cellHead(2, 4, 15) + f64(2.5));
     s += record(0x203, cellHead(2, 5, 15) + f64(4));
@@ -385,6 +388,8 @@ TEST(XlsKeptRecords, FormulasNamesMergedCellsCommentsAndHeadersSurviveAChange)
     EXPECT_EQ("&C估价表", data.value("page").toObject().value("header").toString());
     EXPECT_EQ(0x04C1 | 0x0100, data.value("page").toObject().value("options").toInt());
     EXPECT_EQ(QJsonArray({1, 0}), data.value("page").toObject().value("fit").toArray());
+    EXPECT_EQ(1, data.value("outline_rows").toObject().value("4").toInt());
+    EXPECT_EQ(1, data.value("cols").toObject().value("F").toObject().value("outline").toInt());
     EXPECT_EQ("&RPage &P", data.value("page").toObject().value("footer").toString());
     EXPECT_EQ("Check this", data.value("notes").toObject().value("E3").toString());
     EXPECT_EQ(QJsonArray({"Courier"}), data.value("note_fonts").toObject().value("E3").toArray());

@@ -9,7 +9,7 @@ nusk_packages=(
   libgsf-1-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev
-  python3 python3-xlrd
+  python3 python3-xlrd python3-xlwt
   fonts-noto-cjk
   locales
 )

@@ -16,16 +16,17 @@ struct Record {
     uint32_t len = 0;
     uint32_t at = 0; // stream offset of the record header
 
-    bool has(uint32_t off, uint32_t n) const { return off <= len && n <= len - off; }
-    unsigned u8(uint32_t off) const { return has(off, 1) ? data[off] : 0; }
-    unsigned u16(uint32_t off) const { return has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
-    uint32_t u32(uint32_t off) const
+    // Kept inline: the record loops call these for every cell.
+    [[gnu::always_inline]] bool has(uint32_t off, uint32_t n) const { return off <= len && n <= len - off; }
+    [[gnu::always_inline]] unsigned u8(uint32_t off) const { return has(off, 1) ? data[off] : 0; }
+    [[gnu::always_inline]] unsigned u16(uint32_t off) const { return has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
+    [[gnu::always_inline]] uint32_t u32(uint32_t off) const
     {
         return has(off, 4) ? uint32_t(data[off]) | (uint32_t(data[off + 1]) << 8) | (uint32_t(data[off + 2]) << 16)
                                  | (uint32_t(data[off + 3]) << 24)
                            : 0;
     }
-    double f64(uint32_t off) const
+    [[gnu::always_inline]] double f64(uint32_t off) const
     {
         if (!has(off, 8))
             return 0;
@@ -38,8 +39,10 @@ struct Record {
 
 class Cursor {
 public:
-    Cursor(const QByteArray &stream, uint32_t pos)
-        : base_(reinterpret_cast<const uint8_t *>(stream.constData())), size_(static_cast<uint32_t>(stream.size())), pos_(pos)
+    // Records from pos on, up to end (the end of the stream by default).
+    Cursor(const QByteArray &stream, uint32_t pos, uint32_t end = UINT32_MAX)
+        : base_(reinterpret_cast<const uint8_t *>(stream.constData())),
+          size_(std::min(end, static_cast<uint32_t>(stream.size()))), pos_(pos)
     {
     }
     bool next(Record *r)
@@ -285,15 +288,33 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
     src.codePage = biff == 8 ? 1200 : 1252;
 
     std::vector<Font> fonts;
-    std::map<unsigned, QString> numberFormats;
+    std::map<unsigned, QString> &numberFormats = src.numberFormats;
     std::vector<RawXf> xfs;
     bool sawEof = false;
+    // Where a CONTINUE record goes: after a carried record, with it.
+    QByteArray *continues = nullptr;
+    auto keep = [&](QByteArray *into) {
+        into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
+        continues = into;
+    };
+    auto block = [&](const QString &why) {
+        if (src.keepProblem.isEmpty())
+            src.keepProblem = why;
+    };
     while (cur.next(&r)) {
+        if (r.id == 0x003C) {
+            if (continues)
+                keep(continues);
+            continue;
+        }
+        continues = nullptr;
         switch (r.id) {
         case 0x002F:
             return fail(error, QStringLiteral("the workbook is encrypted"));
         case 0x0042:
             src.codePage = static_cast<int>(r.u16(0));
+            if (biff == 5 && !codePageKnown(src.codePage))
+                return fail(error, QStringLiteral("the workbook's code page %1 is not supported").arg(src.codePage));
             break;
         case 0x0022:
             book.date1904_ = r.u16(0) == 1;
@@ -341,15 +362,44 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
                 break;
             BookSource::SheetEntry e;
             e.offset = r.u32(0);
+            e.visibility = static_cast<uint8_t>(r.u8(4) & 3);
+            e.type = static_cast<uint8_t>(r.u8(5));
             if (biff == 8)
                 readString8(r, 6, false, &e.name);
             else
                 readString5(r, 6, false, src.codePage, &e.name);
             if (src.sheets.size() >= 4096)
                 return fail(error, QStringLiteral("too many sheets"));
+            for (const auto &other : src.sheets)
+                if (other.offset == e.offset)
+                    return fail(error, QStringLiteral("the workbook's sheet list is damaged: two sheets share one part"));
             src.sheets.push_back(e);
             break;
         }
+        case 0x0092: // colour palette
+            src.palette.clear();
+            keep(&src.palette);
+            break;
+        case 0x01AE: // link to this or another book
+        case 0x0023: // name in another book
+        case 0x0017: // sheets that formulas reference
+        case 0x0018: // defined name
+            if (biff == 8)
+                keep(&src.links);
+            else
+                block(QStringLiteral("defined names and links of an old-format workbook cannot be kept"));
+            break;
+        case 0x00EB: // drawing group: pictures, comments, charts
+            if (biff == 8)
+                keep(&src.drawingGroup);
+            break;
+        case 0x00D3: // macro project
+        case 0x01BA:
+            block(QStringLiteral("the workbook holds macros, which cannot be kept"));
+            break;
+        case 0x00D5: // pivot cache
+            block(QStringLiteral("the workbook holds pivot tables, which cannot be kept"));
+            break;
         case 0x00FC: {
             if (biff != 8)
                 break;
@@ -395,7 +445,7 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
         return fail(error, QStringLiteral("the workbook is cut short"));
 
     // Fonts: the file's index 4 does not exist; index 0 is the default font.
-    std::vector<uint16_t> fontMap;
+    std::vector<uint16_t> &fontMap = src.fontMap;
     for (size_t i = 0; i < fonts.size(); ++i) {
         if (i == 0) {
             book.setDefaultFont(fonts[0]);
@@ -423,18 +473,160 @@ bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
     return true;
 }
 
-bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, Sheet &sheet)
+namespace {
+
+// Where a record of a worksheet that the model does not hold goes.
+enum class Keep { No, BeforeCells, Drawing, Window, AfterWindow };
+
+Keep keptPlace(uint16_t id)
 {
-    Cursor cur(src.stream, offset);
+    switch (id) {
+    case 0x001A: // vertical page breaks
+    case 0x001B: // horizontal page breaks
+    case 0x002A: // print row and column headings
+    case 0x002B: // print grid lines
+    case 0x0082: // grid lines set
+    case 0x0080: // outline gutters
+    case 0x0083: // centred across
+    case 0x0084: // centred down
+    case 0x0012: // protection
+    case 0x0013:
+    case 0x0063:
+    case 0x00DD:
+        return Keep::BeforeCells;
+    case 0x00EC: // drawing
+    case 0x00ED: // drawing selection
+    case 0x005D: // object
+    case 0x01B6: // text of an object
+    case 0x001C: // comment
+        return Keep::Drawing;
+    case 0x023E: // window
+    case 0x00A0: // zoom
+    case 0x0041: // panes
+    case 0x001D: // selection
+        return Keep::Window;
+    case 0x00E5: // merged cells
+    case 0x01B0: // conditional formats
+    case 0x01B1:
+    case 0x01B8: // hyperlink
+    case 0x0800: // hyperlink tip
+    case 0x01B2: // data validation
+    case 0x01BE:
+    case 0x015F: // label ranges
+        return Keep::AfterWindow;
+    default:
+        return Keep::No;
+    }
+}
+
+// The end of the part that starts at offset (after its EOF), parts inside
+// it included; 0 when it does not end.
+uint32_t substreamEnd(const QByteArray &stream, uint32_t offset, uint32_t limit)
+{
+    Cursor cur(stream, offset, limit);
+    Record r;
+    int depth = 0;
+    while (cur.next(&r)) {
+        if (r.id == 0x0809)
+            ++depth;
+        else if (r.id == 0x000A && --depth == 0)
+            return r.at + 4 + r.len;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &sheet, QString *error)
+{
+    if (index >= src.sheets.size())
+        return fail(error, QStringLiteral("no such sheet"));
+    const BookSource::SheetEntry &entry = src.sheets[index];
+    const uint32_t offset = entry.offset;
+    sheet.visibility = entry.visibility;
+    // A sheet's part ends before the next one begins: parts that overlap are
+    // never read twice.
+    uint32_t limit = UINT32_MAX;
+    for (const auto &other : src.sheets)
+        if (other.offset > offset)
+            limit = std::min(limit, other.offset);
+    Cursor cur(src.stream, offset, limit);
     Record r;
     if (!cur.next(&r) || r.id != 0x0809)
-        return false;
+        return fail(error, QStringLiteral("the sheet's part of the file is missing"));
     const int biff = src.biff;
+    auto block = [&](const QString &why) {
+        if (sheet.keepProblem.isEmpty())
+            sheet.keepProblem = why;
+    };
+
+    // Sheets that are no worksheets read as empty and are kept whole.
+    const unsigned bofType = r.u16(2);
+    SheetKind kind = SheetKind::Worksheet;
+    if (bofType == 0x0020 || entry.type == 2)
+        kind = SheetKind::Chart;
+    else if (bofType == 0x0040 || entry.type == 1)
+        kind = SheetKind::Macro;
+    else if (bofType == 0x0006 || entry.type == 6)
+        kind = SheetKind::Module;
+    else if (bofType != 0x0010)
+        return fail(error, QStringLiteral("the sheet's part of the file is of no known kind"));
+    auto keepWhole = [&](SheetKind k) {
+        const QString name = sheet.name;
+        sheet = Sheet();
+        sheet.name = name;
+        sheet.visibility = entry.visibility;
+        sheet.kind = k;
+        const uint32_t end = substreamEnd(src.stream, offset, limit);
+        if (k == SheetKind::Macro || k == SheetKind::Module)
+            block(QStringLiteral("the workbook holds macro sheets, which cannot be kept"));
+        else if (biff != 8)
+            block(QStringLiteral("charts and dialogs of an old-format workbook cannot be kept"));
+        else if (end == 0)
+            block(QStringLiteral("a chart or dialog sheet of the workbook is cut short"));
+        else if ((src.cellsMade += (end - offset) / sizeof(Cell)) > kMaxBookCells)
+            return fail(error, QStringLiteral("the workbook is too large to read"));
+        else
+            sheet.substream = src.stream.mid(offset, end - offset);
+        // Texts from the book's shared strings cannot go along unchanged.
+        for (Cursor c(src.stream, offset); !sheet.substream.isEmpty() && c.next(&r) && r.at < end;)
+            if (r.id == 0x00FD)
+                block(QStringLiteral("a chart or dialog sheet holds texts that cannot be kept"));
+        return true;
+    };
+    if (kind != SheetKind::Worksheet)
+        return keepWhole(kind);
+
     auto fmt = [&](unsigned xf) -> uint16_t { return xf < src.xfToFormat.size() ? src.xfToFormat[xf] : 0; };
+    // Cells are made through here, against the book's budget.
+    int cachedRow = -1;
+    std::vector<Cell> *cachedCells = nullptr;
+    bool overBudget = false;
     auto place = [&](unsigned row, unsigned col) -> Cell * {
-        if (row >= unsigned(kMaxRows) || col >= unsigned(kMaxColumns))
+        if (row >= unsigned(kMaxRows) || col >= unsigned(kMaxColumns) || overBudget)
             return nullptr;
-        return &sheet.touch(static_cast<int>(row), static_cast<int>(col));
+        if (int(row) != cachedRow) {
+            auto it = sheet.rows.empty() || sheet.rows.rbegin()->first < int(row) ? sheet.rows.end()
+                                                                                   : sheet.rows.find(int(row));
+            if (it == sheet.rows.end()) {
+                src.cellsMade += 4; // the row's own upkeep
+                it = sheet.rows.emplace_hint(sheet.rows.lower_bound(int(row)), int(row), std::vector<Cell>());
+            }
+            cachedRow = int(row);
+            cachedCells = &it->second;
+        }
+        std::vector<Cell> &cells = *cachedCells;
+        if (col >= cells.size()) {
+            src.cellsMade += col + 1 - cells.size();
+            if (src.cellsMade > kMaxBookCells) {
+                overBudget = true;
+                return nullptr;
+            }
+            if (cells.capacity() <= col)
+                cells.reserve(std::max<size_t>(size_t(col) + 1, 16));
+            cells.resize(size_t(col) + 1);
+        }
+        return &cells[col];
     };
     auto setValueCell = [&](unsigned row, unsigned col, unsigned xf, const Value &v) {
         if (!place(row, col))
@@ -465,23 +657,124 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
             return std::nullopt;
         return v;
     };
+    auto headerText = [&](const Record &rec) -> std::optional<QString> {
+        QString text;
+        if (rec.len == 0)
+            return text; // present and empty
+        const bool ok = biff == 8 ? readString8(rec, 0, true, &text) : readString5(rec, 0, false, src.codePage, &text);
+        if (!ok)
+            return std::nullopt;
+        return text;
+    };
+    // Formulas given as "see the shared formula at" a cell, placed when the
+    // sheet has been read.
+    struct SharedUse {
+        int row, col, hostRow, hostCol;
+    };
+    struct Shared {
+        int row1, row2, col1, col2;
+        QByteArray tokens, extra;
+    };
+    std::vector<SharedUse> sharedUses;
+    std::vector<Shared> shared;
+
     // A formula whose text result follows in a STRING record.
     int pendingRow = -1, pendingCol = -1;
     int depth = 0;
-    while (cur.next(&r)) {
+    // Where a CONTINUE record goes: after a kept record, with it.
+    QByteArray *continues = nullptr;
+    auto keep = [&](QByteArray *into) {
+        into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
+        continues = into;
+        src.cellsMade += (r.len + 4) / sizeof(Cell) + 1; // against the same budget
+        overBudget = overBudget || src.cellsMade > kMaxBookCells;
+    };
+    bool ended = false;
+    while (!overBudget && cur.next(&r)) {
         if (r.id == 0x0809) {
-            ++depth; // an embedded part (a chart): stepped over
+            // An embedded part (a chart): kept with the drawing objects.
+            ++depth;
+            if (biff == 8)
+                keep(&sheet.kept.drawing);
+            else
+                block(QStringLiteral("charts in an old-format workbook cannot be kept"));
             continue;
         }
         if (r.id == 0x000A) {
-            if (depth == 0)
-                return true;
+            if (depth == 0) {
+                ended = true;
+                break;
+            }
             --depth;
+            if (biff == 8)
+                keep(&sheet.kept.drawing);
             continue;
         }
-        if (depth > 0)
+        if (depth > 0) {
+            if (r.id == 0x00FD)
+                block(QStringLiteral("a chart holds texts that cannot be kept"));
+            if (biff == 8)
+                keep(&sheet.kept.drawing);
             continue;
+        }
+        if (r.id == 0x003C) {
+            if (continues)
+                keep(continues);
+            continue;
+        }
+        continues = nullptr;
+        if (const Keep where = keptPlace(r.id); where != Keep::No) {
+            const bool sameInBoth = where == Keep::BeforeCells && r.id != 0x001A && r.id != 0x001B;
+            if (where == Keep::Window) {
+                // An old book's window is laid out otherwise: the default one is written.
+                if (biff == 8 && (r.id != 0x023E || r.len >= 10))
+                    keep(&sheet.kept.window);
+            } else if (biff == 8 || sameInBoth) {
+                keep(where == Keep::BeforeCells ? &sheet.kept.beforeCells
+                     : where == Keep::Drawing   ? &sheet.kept.drawing
+                                                : &sheet.kept.afterWindow);
+            } else {
+                block(QStringLiteral("comments, drawing objects and page breaks of an old-format workbook cannot be kept"));
+            }
+            pendingRow = -1;
+            continue;
+        }
         switch (r.id) {
+        case 0x0221:
+            block(QStringLiteral("the workbook holds array formulas, which cannot be kept"));
+            break;
+        case 0x0236:
+            block(QStringLiteral("the workbook holds data tables, which cannot be kept"));
+            break;
+        case 0x00B0:
+            block(QStringLiteral("the workbook holds pivot tables, which cannot be kept"));
+            break;
+        case 0x0081: // sheet options: a dialog sheet is no worksheet
+            if (r.u16(0) & 0x0010)
+                return keepWhole(SheetKind::Dialog);
+            if (r.len >= 2)
+                sheet.options = static_cast<uint16_t>(r.u16(0));
+            break;
+        case 0x0014:
+            sheet.page.header = headerText(r);
+            break;
+        case 0x0015:
+            sheet.page.footer = headerText(r);
+            break;
+        case 0x04BC: { // shared formula
+            if (biff != 8 || r.len < 10) {
+                block(QStringLiteral("shared formulas of an old-format workbook cannot be kept"));
+                break;
+            }
+            const unsigned cce = r.u16(8);
+            if (!r.has(10, cce))
+                break;
+            Shared sh{int(r.u16(0)), int(r.u16(2)), int(r.u8(4)), int(r.u8(5)),
+                      QByteArray(reinterpret_cast<const char *>(r.data + 10), qsizetype(cce)),
+                      QByteArray(reinterpret_cast<const char *>(r.data + 10 + cce), qsizetype(r.len - 10 - cce))};
+            shared.push_back(std::move(sh));
+            break;
+        }
         case 0x0208: { // row
             if (r.len < 16)
                 break;
@@ -490,7 +783,9 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
             if (grbit & 0x40)
                 info.height = static_cast<uint16_t>(r.u16(6) & 0x7FFF);
             info.hidden = grbit & 0x20;
-            if (info.height || info.hidden)
+            info.outlineLevel = static_cast<uint8_t>(grbit & 0x07);
+            info.collapsed = grbit & 0x10;
+            if ((info.height || info.hidden || info.outlineLevel || info.collapsed) && row < unsigned(kMaxRows))
                 sheet.rowInfo[int(row)] = info;
             break;
         }
@@ -503,6 +798,8 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
                 info.width = static_cast<uint16_t>(r.u16(4));
                 info.format = fmt(r.u16(6));
                 info.hidden = r.u16(8) & 1;
+                info.outlineLevel = static_cast<uint8_t>((r.u16(8) >> 8) & 0x07);
+                info.collapsed = r.u16(8) & 0x1000;
                 sheet.columns[int(c)] = info;
             }
             break;
@@ -534,6 +831,8 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
                 sheet.page.scale = static_cast<uint16_t>(scale >= 10 && scale <= 400 ? scale : 100);
                 sheet.page.portrait = grbit & 0x02;
             }
+            sheet.page.fitWidth = static_cast<uint16_t>(r.u16(6));
+            sheet.page.fitHeight = static_cast<uint16_t>(r.u16(8));
             const double h = r.f64(16), f = r.f64(24);
             if (std::isfinite(h) && h >= 0 && h < 49)
                 sheet.page.headerMargin = h;
@@ -651,9 +950,22 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
                 Cell &c = sheet.touch(int(row), int(col));
                 sheet.formulas[c.index].result = result;
                 c.format = fmt(xf);
-            } else {
-                // A formula of another kind is kept as its last value.
+            } else if (biff == 8 && r.has(22, cce) && cce >= 5 && r.u8(22) == 0x01) {
+                // Part of a shared formula: placed when the sheet is read.
                 setValueCell(row, col, xf, result);
+                sharedUses.push_back({int(row), int(col), int(r.u16(23)), int(r.u16(25))});
+            } else if (biff == 8 && r.has(22, cce) && cce > 0 && r.u8(22) != 0x02) {
+                // A formula of another kind is carried through as its tokens.
+                f.kind = Formula::Kind::Kept;
+                f.kept = QByteArray(reinterpret_cast<const char *>(r.data + 20), qsizetype(r.len - 20));
+                book.setFormula(sheet, int(row), int(col), f);
+                Cell &c = sheet.touch(int(row), int(col));
+                sheet.formulas[c.index].result = result;
+                c.format = fmt(xf);
+            } else {
+                // Kept as its last value; the book cannot be written back whole.
+                setValueCell(row, col, xf, result);
+                block(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(int(row), int(col))));
             }
             if (stringFollows) {
                 pendingRow = int(row);
@@ -682,6 +994,44 @@ bool BiffIo::loadSheet(Workbook &book, const BookSource &src, uint32_t offset, S
         }
         if (r.id != 0x0207 && r.id != 0x04BC && r.id != 0x0221 && r.id != 0x003C)
             pendingRow = -1;
+        if (overBudget)
+            break;
+    }
+    if (overBudget) {
+        Sheet none;
+        none.name = sheet.name;
+        sheet = none;
+        return fail(error, QStringLiteral("the workbook is too large to read"));
+    }
+    if (!ended)
+        block(QStringLiteral("a sheet of the workbook is cut short"));
+
+    // Shared formulas, as each of their cells holds them.
+    for (const SharedUse &u : sharedUses) {
+        const Shared *found = nullptr;
+        for (const Shared &sh : shared)
+            if (u.row >= sh.row1 && u.row <= sh.row2 && u.col >= sh.col1 && u.col <= sh.col2 && u.hostRow == sh.row1
+                && u.hostCol == sh.col1) {
+                found = &sh;
+                break;
+            }
+        QByteArray tokens;
+        if (!found
+            || !sharedFormulaForCell(reinterpret_cast<const uint8_t *>(found->tokens.constData()), size_t(found->tokens.size()),
+                                     u.row, u.col, &tokens)) {
+            block(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(u.row, u.col)));
+            continue;
+        }
+        const Value result = book.value(sheet, u.row, u.col);
+        Formula f;
+        if (!decompileFormula(reinterpret_cast<const uint8_t *>(tokens.constData()), size_t(tokens.size()), 8, &f)) {
+            f = Formula();
+            f.kind = Formula::Kind::Kept;
+            const int cce = int(tokens.size());
+            f.kept = QByteArray(1, char(cce & 0xFF)) + QByteArray(1, char(cce >> 8)) + tokens + found->extra;
+        }
+        book.setFormula(sheet, u.row, u.col, f);
+        sheet.formulas[sheet.touch(u.row, u.col).index].result = result;
     }
     return true; // cut short: what was read stays
 }

@@ -92,6 +92,7 @@ private:
 
 struct Context {
     Workbook &book;
+    const BookSource *source = nullptr; // the file the book was read from
     QHash<QString, int> customFormats; // text -> id
     std::vector<int> formatIds;        // per model format: number format id
 };
@@ -99,6 +100,113 @@ struct Context {
 uint16_t fileFontIndex(uint16_t modelIndex)
 {
     return modelIndex == 0 ? 0 : static_cast<uint16_t>(modelIndex + 4);
+}
+
+// A font index of the file read as it is written now.
+unsigned remapFont(const Context &ctx, unsigned fileIndex)
+{
+    if (!ctx.source)
+        return fileIndex;
+    const unsigned fi = fileIndex >= 4 ? fileIndex - 1 : fileIndex;
+    return fi < ctx.source->fontMap.size() ? fileFontIndex(ctx.source->fontMap[fi]) : 0;
+}
+
+// A cell format index of the file read as it is written now.
+unsigned remapXf(const Context &ctx, unsigned fileXf)
+{
+    if (!ctx.source)
+        return fileXf;
+    return kFirstCellXf + (fileXf < ctx.source->xfToFormat.size() ? ctx.source->xfToFormat[fileXf] : 0);
+}
+
+// The text of a number format id of the file read.
+QString fileNumberFormat(const Context &ctx, unsigned id)
+{
+    if (ctx.source) {
+        auto it = ctx.source->numberFormats.find(id);
+        if (it != ctx.source->numberFormats.end())
+            return it->second;
+    }
+    return id < 164 ? builtinNumberFormat(int(id)) : QStringLiteral("General");
+}
+
+unsigned le16At(const std::string &b, size_t at) { return uint8_t(b[at]) | (uint8_t(b[at + 1]) << 8); }
+void setLe16At(std::string &b, size_t at, unsigned v)
+{
+    b[at] = static_cast<char>(v & 0xFF);
+    b[at + 1] = static_cast<char>((v >> 8) & 0xFF);
+}
+
+// Walks records carried from the file (o.buf from start on) and puts the
+// font and number format indexes they hold into this file's numbering:
+// texts of objects and comments, and the fonts and formats of charts.
+// With namedFormats given, changes nothing and only collects the number
+// formats that charts name.
+void remapCarried(Out &o, size_t start, const Context &ctx, std::vector<unsigned> *namedFormats)
+{
+    std::string &b = o.buf;
+    size_t at = start;
+    unsigned textLeft = 0, runsLeft = 0;
+    while (at + 4 <= b.size()) {
+        const unsigned id = le16At(b, at), len = le16At(b, at + 2);
+        const size_t d = at + 4;
+        if (d + len > b.size())
+            break;
+        if (id == 0x01B6 && len >= 16) { // text of an object: its runs follow
+            textLeft = le16At(b, d + 10);
+            runsLeft = le16At(b, d + 12);
+            if (!namedFormats)
+                setLe16At(b, d + 14, remapFont(ctx, le16At(b, d + 14)));
+        } else if (id == 0x003C && (textLeft > 0 || runsLeft > 0)) {
+            if (textLeft > 0) {
+                const unsigned chars = len > 0 ? (len - 1) / ((uint8_t(b[d]) & 1) ? 2 : 1) : 0;
+                textLeft = chars >= textLeft ? 0 : textLeft - chars;
+            } else {
+                for (unsigned k = 0; k + 8 <= len; k += 8)
+                    if (!namedFormats)
+                        setLe16At(b, d + k + 2, remapFont(ctx, le16At(b, d + k + 2)));
+                runsLeft = len >= runsLeft ? 0 : runsLeft - len;
+            }
+        } else {
+            textLeft = runsLeft = 0;
+            if (namedFormats) {
+                // only the formats are wanted
+            } else if ((id == 0x0201 || id == 0x0203 || id == 0x0204 || id == 0x027E || id == 0x0205 || id == 0x0006) && len >= 6) {
+                setLe16At(b, d + 4, remapXf(ctx, le16At(b, d + 4))); // a chart's cached values
+            } else if (id == 0x00BD && len >= 6) {
+                for (unsigned k = 4; k + 6 <= len; k += 6)
+                    setLe16At(b, d + k, remapXf(ctx, le16At(b, d + k)));
+            } else if (id == 0x00BE && len >= 6) {
+                for (unsigned k = 4; k + 2 + 2 <= len; k += 2)
+                    setLe16At(b, d + k, remapXf(ctx, le16At(b, d + k)));
+            }
+            if (!namedFormats && id == 0x1026 && len >= 2) // chart text font
+                setLe16At(b, d, remapFont(ctx, le16At(b, d)));
+            else if (!namedFormats && (id == 0x1060 || id == 0x1068) && len >= 10) // chart font basis
+                setLe16At(b, d + 8, remapFont(ctx, le16At(b, d + 8)));
+            else if (id == 0x104E && len >= 2) { // chart number format
+                if (namedFormats) {
+                    namedFormats->push_back(le16At(b, d));
+                } else {
+                    const QString text = fileNumberFormat(ctx, le16At(b, d));
+                    int newId = builtinNumberFormatIndex(text);
+                    if (newId < 0)
+                        newId = ctx.customFormats.value(text, 0);
+                    setLe16At(b, d, unsigned(newId));
+                }
+            }
+        }
+        at = d + len;
+    }
+}
+
+void appendCarried(Out &o, const QByteArray &records, const Context &ctx)
+{
+    if (records.isEmpty())
+        return;
+    const size_t start = o.buf.size();
+    o.bytes(records);
+    remapCarried(o, start, ctx, nullptr);
 }
 
 void writeFont(Out &o, const Font &f)
@@ -234,10 +342,18 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.u16(0x00FF);
     o.end();
     o.begin(0x0081); // sheet options
-    o.u16(0x04C1);
+    o.u16(sheet.options.value_or(0x04C1) & ~0x0010u);
     o.end();
 
     const PageSetup &pg = sheet.page;
+    const std::pair<uint16_t, const std::optional<QString> *> texts[] = {{0x0014, &pg.header}, {0x0015, &pg.footer}};
+    for (const auto &t : texts)
+        if (t.second->has_value()) {
+            o.begin(t.first);
+            if (!(*t.second)->isEmpty())
+                o.xlString((*t.second)->left(255), true);
+            o.end();
+        }
     const std::pair<uint16_t, const std::optional<double> *> margins[] = {
         {0x0026, &pg.left}, {0x0027, &pg.right}, {0x0028, &pg.top}, {0x0029, &pg.bottom}};
     for (const auto &m : margins)
@@ -250,8 +366,8 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.u16(pg.paper);
     o.u16(pg.scale);
     o.u16(1);   // first page number
-    o.u16(1);   // fit width
-    o.u16(1);   // fit height
+    o.u16(pg.fitWidth);
+    o.u16(pg.fitHeight);
     o.u16(pg.portrait ? 0x02 : 0x00);
     o.u16(600); // resolution
     o.u16(600);
@@ -259,6 +375,7 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.f64(pg.footerMargin);
     o.u16(1);   // copies
     o.end();
+    appendCarried(o, sheet.kept.beforeCells, ctx);
 
     o.begin(0x0055);
     o.u16(sheet.defaultColumnWidth);
@@ -271,20 +388,20 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
         o.u16(static_cast<unsigned>(col));
         o.u16(info.width.value_or(static_cast<uint16_t>(sheet.defaultColumnWidth * 256 + 183)));
         o.u16(kFirstCellXf + info.format);
-        o.u16((info.hidden ? 1 : 0) | (info.width ? 0x02 : 0));
+        o.u16((info.hidden ? 1 : 0) | (info.width ? 0x02 : 0) | ((info.outlineLevel & 0x07u) << 8)
+              | (info.collapsed ? 0x1000 : 0));
         o.u16(0);
         o.end();
     }
 
     int firstRow = -1, lastRow = -1, firstCol = kMaxColumns, lastCol = -1;
-    for (size_t r = 0; r < sheet.rows.size(); ++r) {
-        const auto &row = sheet.rows[r];
+    for (const auto &[r, row] : sheet.rows) {
         for (size_t c = 0; c < row.size(); ++c) {
             if (row[c].type == CellType::Empty && row[c].format == 0)
                 continue;
             if (firstRow < 0)
-                firstRow = static_cast<int>(r);
-            lastRow = static_cast<int>(r);
+                firstRow = r;
+            lastRow = r;
             firstCol = std::min(firstCol, static_cast<int>(c));
             lastCol = std::max(lastCol, static_cast<int>(c));
         }
@@ -298,18 +415,26 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
     o.end();
 
     // Rows in blocks of 32: the row records of the block, then its cells.
-    const int rowCount = std::max<int>(static_cast<int>(sheet.rows.size()),
-                                       sheet.rowInfo.empty() ? 0 : sheet.rowInfo.rbegin()->first + 1);
-    for (int block = 0; block < rowCount; block += 32) {
-        const int blockEnd = std::min(rowCount, block + 32);
-        for (int r = block; r < blockEnd; ++r) {
+    auto cellsIt = sheet.rows.begin();
+    auto infoIt = sheet.rowInfo.begin();
+    while (cellsIt != sheet.rows.end() || infoIt != sheet.rowInfo.end()) {
+        const int next = std::min(cellsIt != sheet.rows.end() ? cellsIt->first : kMaxRows,
+                                  infoIt != sheet.rowInfo.end() ? infoIt->first : kMaxRows);
+        if (next >= kMaxRows)
+            break;
+        const int blockEnd = (next / 32 + 1) * 32;
+        const auto blockCells = cellsIt;
+        while (true) {
+            const int r = std::min(cellsIt != sheet.rows.end() ? cellsIt->first : kMaxRows,
+                                   infoIt != sheet.rowInfo.end() ? infoIt->first : kMaxRows);
+            if (r >= blockEnd)
+                break;
             const RowInfo *info = nullptr;
-            auto it = sheet.rowInfo.find(r);
-            if (it != sheet.rowInfo.end())
-                info = &it->second;
+            if (infoIt != sheet.rowInfo.end() && infoIt->first == r)
+                info = &(infoIt++)->second;
             int c1 = -1, c2 = -1;
-            if (static_cast<size_t>(r) < sheet.rows.size()) {
-                const auto &row = sheet.rows[size_t(r)];
+            if (cellsIt != sheet.rows.end() && cellsIt->first == r) {
+                const auto &row = (cellsIt++)->second;
                 for (size_t c = 0; c < row.size(); ++c)
                     if (row[c].type != CellType::Empty || row[c].format != 0) {
                         if (c1 < 0)
@@ -335,12 +460,14 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
             o.u16(height);
             o.u16(0);
             o.u16(0);
-            o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0));
+            o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0)
+                  | (info ? (info->outlineLevel & 0x07u) | (info->collapsed ? 0x10 : 0) : 0));
             o.u16(kFirstCellXf);
             o.end();
         }
-        for (int r = block; r < blockEnd && static_cast<size_t>(r) < sheet.rows.size(); ++r) {
-            const auto &row = sheet.rows[size_t(r)];
+        for (auto it = blockCells; it != cellsIt; ++it) {
+            const int r = it->first;
+            const auto &row = it->second;
             for (size_t c = 0; c < row.size(); ++c) {
                 const Cell &cell = row[c];
                 const unsigned xf = kFirstCellXf + cell.format;
@@ -382,16 +509,23 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
                     break;
                 case CellType::Formula: {
                     const FormulaCell &fc = sheet.formulas[cell.index];
-                    const QByteArray tokens = compileFormula(fc.formula);
+                    const bool kept = fc.formula.kind == Formula::Kind::Kept;
                     o.begin(0x0006);
                     o.u16(static_cast<unsigned>(r));
                     o.u16(static_cast<unsigned>(c));
                     o.u16(xf);
                     writeFormulaResult(o, fc.result);
-                    o.u16(0);
+                    // A formula carried from the file is computed by the
+                    // spreadsheet program whenever the book is opened.
+                    o.u16(kept ? 0x0001 : 0);
                     o.u32(0);
-                    o.u16(static_cast<unsigned>(tokens.size()));
-                    o.bytes(tokens);
+                    if (kept) {
+                        o.bytes(fc.formula.kept);
+                    } else {
+                        const QByteArray tokens = compileFormula(fc.formula);
+                        o.u16(static_cast<unsigned>(tokens.size()));
+                        o.bytes(tokens);
+                    }
                     o.end();
                     if (fc.result.type == CellType::Text && !fc.result.text.isEmpty()) {
                         o.begin(0x0207);
@@ -404,23 +538,31 @@ void writeSheet(Out &o, Context &ctx, Sheet &sheet, bool first, const std::vecto
             }
         }
     }
+    appendCarried(o, sheet.kept.drawing, ctx);
 
-    o.begin(0x023E);
     // Only the first sheet is selected and shown; selecting several would
     // open the book with its sheets grouped, so that an entry went into all.
-    o.u16(first ? 0x06B6 : 0x00B6);
-    o.u16(0);
-    o.u16(0);
-    o.u16(0x40);
-    o.u16(0);
-    o.u16(0);
-    o.u16(0);
-    o.u32(0);
-    o.end();
+    if (sheet.kept.window.startsWith(QByteArray("\x3e\x02", 2))) {
+        const size_t start = o.buf.size();
+        appendCarried(o, sheet.kept.window, ctx);
+        const unsigned grbit = le16At(o.buf, start + 4) & ~0x0600u;
+        setLe16At(o.buf, start + 4, grbit | (first ? 0x0600 : 0));
+    } else {
+        o.begin(0x023E);
+        o.u16(first ? 0x06B6 : 0x00B6);
+        o.u16(0);
+        o.u16(0);
+        o.u16(0x40);
+        o.u16(0);
+        o.u16(0);
+        o.u16(0);
+        o.u32(0);
+        o.end();
+    }
+    appendCarried(o, sheet.kept.afterWindow, ctx);
 
     o.begin(0x000A);
     o.end();
-    (void)ctx;
 }
 
 } // namespace
@@ -434,11 +576,11 @@ std::string BiffIo::writeBiff8(Workbook &book)
     for (int i = 0; i < book.sheetCount(); ++i)
         if (const Sheet *s = book.sheet(i))
             for (const auto &row : s->rows)
-                estimate += 20 + row.size() * 16;
+                estimate += 20 + row.second.size() * 16;
     for (uint32_t k = 0; k < book.stringCount(); ++k)
         estimate += 3 + static_cast<size_t>(book.string(k).size()) * 2;
     o.buf.reserve(estimate);
-    Context ctx{book, {}, {}};
+    Context ctx{book, book.source_.get(), {}, {}};
 
     o.begin(0x0809);
     o.u16(0x0600);
@@ -496,6 +638,29 @@ std::string BiffIo::writeBiff8(Workbook &book)
         }
         ctx.formatIds[i] = id;
     }
+    // Number formats that carried charts name.
+    for (int i = 0; i < book.sheetCount(); ++i) {
+        const Sheet *s = book.sheet(i);
+        if (!s)
+            continue;
+        std::vector<unsigned> named;
+        for (const QByteArray *records : {&s->substream, &s->kept.drawing}) {
+            Out scan;
+            scan.bytes(*records);
+            remapCarried(scan, 0, ctx, &named);
+        }
+        for (unsigned fileId : named) {
+            const QString nf = fileNumberFormat(ctx, fileId);
+            if (builtinNumberFormatIndex(nf) >= 0 || ctx.customFormats.contains(nf))
+                continue;
+            const int id = nextId++;
+            ctx.customFormats.insert(nf, id);
+            o.begin(0x041E);
+            o.u16(static_cast<unsigned>(id));
+            o.xlString(nf.left(255), true);
+            o.end();
+        }
+    }
 
     // Style formats 0-14, the default cell format 15, then one per model format.
     Format normal = formats[0];
@@ -510,17 +675,39 @@ std::string BiffIo::writeBiff8(Workbook &book)
     o.u8(0);
     o.u8(0xFF);
     o.end();
+    if (ctx.source)
+        o.bytes(ctx.source->palette);
 
+    // A sheet that is no worksheet is written as it was read; one that could
+    // not be kept whole comes back as an empty worksheet.
+    auto keptWhole = [&](const Sheet *s) { return s && s->kind != SheetKind::Worksheet && !s->substream.isEmpty(); };
     std::vector<qsizetype> sheetOffsetAt;
     for (int i = 0; i < book.sheetCount(); ++i) {
+        const Sheet *s = book.sheet(i);
+        unsigned type = 0;
+        if (keptWhole(s))
+            type = s->kind == SheetKind::Chart ? 2 : s->kind == SheetKind::Macro ? 1 : s->kind == SheetKind::Module ? 6 : 0;
         o.begin(0x0085);
         sheetOffsetAt.push_back(o.pos());
         o.u32(0);
-        o.u8(0);
-        o.u8(0);
+        o.u8(s ? s->visibility & 3 : 0);
+        o.u8(type);
         o.xlString(book.sheetName(i).left(kMaxSheetNameLength), false);
         o.end();
     }
+    if (ctx.source && !ctx.source->links.isEmpty()) {
+        // The reference to this book's own sheets counts them.
+        const size_t start = o.buf.size();
+        o.bytes(ctx.source->links);
+        for (size_t at = start; at + 4 <= o.buf.size();) {
+            const unsigned id = le16At(o.buf, at), len = le16At(o.buf, at + 2);
+            if (id == 0x01AE && len == 4 && le16At(o.buf, at + 6) == 0x0401)
+                setLe16At(o.buf, at + 4, static_cast<unsigned>(book.sheetCount()));
+            at += 4 + len;
+        }
+    }
+    if (ctx.source)
+        o.bytes(ctx.source->drawingGroup);
 
     // Shared strings: those that cells use, in the order met.
     std::vector<int32_t> sstIndex(book.stringCount(), -1);
@@ -531,7 +718,7 @@ std::string BiffIo::writeBiff8(Workbook &book)
         if (!s)
             continue;
         for (const auto &row : s->rows)
-            for (const Cell &c : row)
+            for (const Cell &c : row.second)
                 if (c.type == CellType::Text) {
                     ++total;
                     if (sstIndex[c.index] < 0) {
@@ -548,8 +735,12 @@ std::string BiffIo::writeBiff8(Workbook &book)
     for (int i = 0; i < book.sheetCount(); ++i) {
         o.patch32(sheetOffsetAt[size_t(i)], static_cast<uint32_t>(o.pos()));
         Sheet *s = book.sheet(i);
+        if (keptWhole(s)) {
+            appendCarried(o, s->substream, ctx);
+            continue;
+        }
         Sheet empty;
-        writeSheet(o, ctx, s ? *s : empty, i == 0, sstIndex);
+        writeSheet(o, ctx, s && s->kind == SheetKind::Worksheet ? *s : empty, i == 0, sstIndex);
     }
     return std::move(o.buf);
 }

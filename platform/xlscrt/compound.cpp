@@ -12,6 +12,7 @@
 #include <gsf/gsf-utils.h>
 
 #include <QFile>
+#include <QStringDecoder>
 
 #include <gsf/gsf-input-stdio.h>
 
@@ -36,9 +37,9 @@ bool fail(QString *error, const QString &text)
 
 } // namespace
 
-static bool readStream(GsfInput *input, QByteArray *stream, QString *error);
+static bool readStream(GsfInput *input, QByteArray *stream, QString *error, QStringList *otherParts);
 
-bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *error)
+bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *error, QStringList *otherParts)
 {
     initGsf();
     if (file.size() < 512)
@@ -46,10 +47,10 @@ bool readWorkbookStream(const QByteArray &file, QByteArray *stream, QString *err
     GsfInput *input = gsf_input_memory_new(reinterpret_cast<const guint8 *>(file.constData()), file.size(), FALSE);
     if (!input)
         return fail(error, QStringLiteral("not a workbook file"));
-    return readStream(input, stream, error);
+    return readStream(input, stream, error, otherParts);
 }
 
-bool readWorkbookStreamFromPath(const QString &path, QByteArray *stream, QString *error)
+bool readWorkbookStreamFromPath(const QString &path, QByteArray *stream, QString *error, QStringList *otherParts)
 {
     initGsf();
     const QByteArray name = QFile::encodeName(path);
@@ -71,11 +72,11 @@ bool readWorkbookStreamFromPath(const QString &path, QByteArray *stream, QString
         g_object_unref(input);
         return fail(error, QStringLiteral("not a workbook file"));
     }
-    return readStream(input, stream, error);
+    return readStream(input, stream, error, otherParts);
 }
 
 // Takes over input.
-static bool readStream(GsfInput *input, QByteArray *stream, QString *error)
+static bool readStream(GsfInput *input, QByteArray *stream, QString *error, QStringList *otherParts)
 {
     const gsf_off_t fileSize = gsf_input_size(input);
     GError *gerr = nullptr;
@@ -92,6 +93,18 @@ static bool readStream(GsfInput *input, QByteArray *stream, QString *error)
     if (!child) {
         g_object_unref(ole);
         return fail(error, QStringLiteral("not a workbook file (no workbook stream)"));
+    }
+    if (otherParts) {
+        otherParts->clear();
+        const int n = gsf_infile_num_children(ole);
+        for (int i = 0; i < n; ++i) {
+            const char *name = gsf_infile_name_by_index(ole, i);
+            const QString part = QString::fromUtf8(name ? name : "");
+            if (part != QLatin1String("Workbook") && part != QLatin1String("Book")
+                && part != QLatin1String("\x05" "SummaryInformation") && part != QLatin1String("\x05" "DocumentSummaryInformation")
+                && part != QLatin1String("\x01" "CompObj"))
+                otherParts->append(part);
+        }
     }
     bool ok = true;
     const gsf_off_t size = gsf_input_size(child);
@@ -175,13 +188,54 @@ bool writeCompoundFile(std::string &data, QByteArray *file, QString *error, cons
     return true;
 }
 
+namespace {
+
+// The converter name of a code page a workbook may name; nullptr when there
+// is none.
+const char *codePageName(int codePage)
+{
+    static const struct {
+        int page;
+        const char *name;
+    } pages[] = {
+        {367, "US-ASCII"},        {437, "IBM437"},          {737, "IBM737"},         {775, "IBM775"},
+        {850, "IBM850"},          {852, "IBM852"},          {855, "IBM855"},         {857, "IBM857"},
+        {858, "IBM00858"},        {860, "IBM860"},          {861, "IBM861"},         {862, "IBM862"},
+        {863, "IBM863"},          {864, "IBM864"},          {865, "IBM865"},         {866, "IBM866"},
+        {869, "IBM869"},          {874, "windows-874"},     {932, "Shift_JIS"},      {949, "windows-949"},
+        {950, "Big5"},            {1200, "UTF-16LE"},       {1250, "windows-1250"},  {1251, "windows-1251"},
+        {1252, "windows-1252"},   {1253, "windows-1253"},   {1254, "windows-1254"},  {1255, "windows-1255"},
+        {1256, "windows-1256"},   {1257, "windows-1257"},   {1258, "windows-1258"},  {10000, "macintosh"},
+        {10006, "x-mac-greek"},   {10007, "x-mac-cyrillic"}, {10029, "x-mac-centraleurroman"},
+        {10079, "x-mac-icelandic"}, {10081, "x-mac-turkish"}, {21010, "UTF-16LE"},  {32768, "macintosh"},
+        {32769, "windows-1252"},  {65001, "UTF-8"},
+    };
+    for (const auto &p : pages)
+        if (p.page == codePage)
+            return p.name;
+    return nullptr;
+}
+
+} // namespace
+
+bool codePageKnown(int codePage)
+{
+    if (codePage == 936)
+        return true;
+    const char *name = codePageName(codePage);
+    return name && QStringDecoder(name).isValid();
+}
+
 QString decodeCodePage(const char *bytes, qsizetype size, int codePage)
 {
     if (codePage == 936)
         return win::fromGbk(bytes, size);
-    if (codePage == 65001)
-        return QString::fromUtf8(bytes, size);
-    return QString::fromLatin1(bytes, size);
+    if (const char *name = codePageName(codePage)) {
+        QStringDecoder decoder(name);
+        if (decoder.isValid())
+            return decoder.decode(QByteArrayView(bytes, size));
+    }
+    return QString::fromLatin1(bytes, size); // not reached: the book was refused
 }
 
 static const char *const kBuiltinFormats[] = {

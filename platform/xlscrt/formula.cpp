@@ -186,6 +186,8 @@ QString formulaText(const Formula &f)
     }
     case Formula::Kind::Mid:
         return QStringLiteral("=MID(%1,%2,%3)").arg(areaText(f.areas.at(0))).arg(f.midStart).arg(f.midCount);
+    case Formula::Kind::Kept:
+        break;
     }
     return QString();
 }
@@ -228,6 +230,12 @@ QByteArray compileFormula(const Formula &f)
         put16(b, f.midCount);
         b.append(static_cast<char>(0x41));
         put16(b, kFuncMid);
+        break;
+    case Formula::Kind::Kept:
+        if (f.kept.size() >= 2) {
+            const int cce = static_cast<uint8_t>(f.kept[0]) | (static_cast<uint8_t>(f.kept[1]) << 8);
+            b = f.kept.mid(2, cce);
+        }
         break;
     }
     return b;
@@ -360,6 +368,101 @@ bool decompileFormula(const uint8_t *t, size_t size, int biff, Formula *f)
         if (a.row2 >= kMaxRows || a.col2 >= kMaxColumns)
             return false;
     *f = std::move(*result);
+    return true;
+}
+
+size_t formulaTokenSize(const uint8_t *t, size_t left)
+{
+    if (left == 0)
+        return 0;
+    const uint8_t ptg = t[0];
+    size_t n = 0;
+    if (ptg >= 0x20 && ptg < 0x80) {
+        static const uint8_t classed[32] = {8, 3, 4, 5, 5, 9, 7, 7, 7, 3, 5, 9, 5, 9, 0, 0,
+                                            0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 7, 11, 7, 11, 0, 0};
+        n = classed[ptg & 0x1F];
+    } else if (ptg == 0x01 || ptg == 0x02) {
+        n = 5;
+    } else if (ptg >= 0x03 && ptg <= 0x16) {
+        n = 1;
+    } else if (ptg == 0x17) { // text constant
+        if (left < 3)
+            return 0;
+        n = 3 + size_t(t[1]) * ((t[2] & 1) ? 2 : 1);
+    } else if (ptg == kPtgAttr) {
+        if (left < 4)
+            return 0;
+        n = (t[1] & 0x04) ? 4 + 2 * (size_t(t[2] | (t[3] << 8)) + 1) : 4;
+    } else if (ptg == 0x1C || ptg == 0x1D) {
+        n = 2;
+    } else if (ptg == kPtgInt) {
+        n = 3;
+    } else if (ptg == 0x1F) {
+        n = 9;
+    }
+    return n <= left ? n : 0;
+}
+
+bool sharedFormulaForCell(const uint8_t *t, size_t size, int row, int col, QByteArray *out)
+{
+    out->clear();
+    size_t p = 0;
+    while (p < size) {
+        const size_t n = formulaTokenSize(t + p, size - p);
+        if (n == 0)
+            return false;
+        const uint8_t ptg = t[p];
+        const uint8_t base = ptg >= 0x20 && ptg < 0x80 ? (ptg & 0x1F) : 0;
+        QByteArray tok(reinterpret_cast<const char *>(t + p), qsizetype(n));
+        auto at16 = [&](size_t off) { return int(uint8_t(tok[qsizetype(off)]) | (uint8_t(tok[qsizetype(off + 1)]) << 8)); };
+        auto set16 = [&](size_t off, int v) {
+            tok[qsizetype(off)] = char(v & 0xFF);
+            tok[qsizetype(off + 1)] = char((v >> 8) & 0xFF);
+        };
+        // A relative row or column is an offset from the cell; absolute ones stay.
+        auto place = [&](size_t rwAt, size_t colAt) {
+            const int colField = at16(colAt);
+            int rw = at16(rwAt);
+            int c = colField & 0xFF;
+            if (colField & 0x8000)
+                rw = (row + int16_t(rw)) & 0xFFFF;
+            if (colField & 0x4000)
+                c = (col + int8_t(c)) & 0xFF;
+            set16(rwAt, rw);
+            set16(colAt, (colField & 0xC000) | c);
+        };
+        if (ptg == 0x01 || ptg == 0x02)
+            return false; // no shared formula inside a shared formula
+        if (base == 0x0C) { // relative reference -> reference
+            tok[0] = char(ptg - 0x08);
+            place(1, 3);
+        } else if (base == 0x0D) { // relative area -> area
+            tok[0] = char(ptg - 0x08);
+            const int c1 = at16(5), c2 = at16(7);
+            int r1 = at16(1), r2 = at16(3);
+            int k1 = c1 & 0xFF, k2 = c2 & 0xFF;
+            if (c1 & 0x8000)
+                r1 = (row + int16_t(r1)) & 0xFFFF;
+            if (c2 & 0x8000)
+                r2 = (row + int16_t(r2)) & 0xFFFF;
+            if (c1 & 0x4000)
+                k1 = (col + int8_t(k1)) & 0xFF;
+            if (c2 & 0x4000)
+                k2 = (col + int8_t(k2)) & 0xFF;
+            set16(1, r1);
+            set16(3, r2);
+            set16(5, (c1 & 0xC000) | k1);
+            set16(7, (c2 & 0xC000) | k2);
+        } else if (base == 0x1A || base == 0x1C) { // references to other sheets
+            if (at16(5) & 0xC000)
+                return false;
+        } else if (base == 0x1B || base == 0x1D) {
+            if ((at16(7) & 0xC000) || (at16(9) & 0xC000))
+                return false;
+        }
+        out->append(tok);
+        p += n;
+    }
     return true;
 }
 

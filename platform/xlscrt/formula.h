@@ -21,8 +21,11 @@ struct FormulaArea {
 };
 
 struct Formula {
-    enum class Kind : uint8_t { Ref, Sum, Mid };
+    // Kept: a formula of another shape read from a BIFF8 file, carried
+    // through as its tokens (cce, rgce and the extra data), never computed.
+    enum class Kind : uint8_t { Ref, Sum, Mid, Kept };
     Kind kind = Kind::Ref;
+    QByteArray kept;
     std::vector<FormulaArea> areas; // Ref, Mid: one single cell; Sum: one or more
     int midStart = 1;
     int midCount = 0;
@@ -38,5 +41,12 @@ QByteArray compileFormula(const Formula &f);
 // Reads tokens back; false for any token sequence not of the shapes above.
 // biff is 8 or 5 (the reference tokens are laid out differently).
 bool decompileFormula(const uint8_t *tokens, size_t size, int biff, Formula *f);
+
+// The length of the BIFF8 token at t with its data (not the extra data
+// after the tokens); 0 for a token not known here or cut short.
+size_t formulaTokenSize(const uint8_t *t, size_t left);
+// The tokens of a shared formula (relative references as offsets) as the
+// cell at row, col holds them; false for tokens that cannot be placed.
+bool sharedFormulaForCell(const uint8_t *tokens, size_t size, int row, int col, QByteArray *out);
 
 } // namespace xls

@@ -53,9 +53,16 @@ QByteArray formatKey(const Format &f)
 
 const Cell *Sheet::cell(int row, int col) const
 {
-    if (row < 0 || col < 0 || static_cast<size_t>(row) >= rows.size())
+    if (col < 0)
         return nullptr;
-    const auto &r = rows[static_cast<size_t>(row)];
+    if (row != rowCache_.row) {
+        const auto it = rows.find(row);
+        if (it == rows.end())
+            return nullptr;
+        rowCache_.row = row;
+        rowCache_.cells = const_cast<std::vector<Cell> *>(&it->second);
+    }
+    const auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size())
         return nullptr;
     return &r[static_cast<size_t>(col)];
@@ -63,9 +70,15 @@ const Cell *Sheet::cell(int row, int col) const
 
 Cell &Sheet::touch(int row, int col)
 {
-    if (static_cast<size_t>(row) >= rows.size())
-        rows.resize(static_cast<size_t>(row) + 1);
-    auto &r = rows[static_cast<size_t>(row)];
+    if (row != rowCache_.row) {
+        // Rows mostly come in order: a new last row goes in without a search.
+        if (rows.empty() || rows.rbegin()->first < row)
+            rowCache_.cells = &rows.emplace_hint(rows.end(), row, std::vector<Cell>())->second;
+        else
+            rowCache_.cells = &rows[row];
+        rowCache_.row = row;
+    }
+    auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size()) {
         if (r.capacity() <= static_cast<size_t>(col))
             r.reserve(std::max<size_t>(static_cast<size_t>(col) + 1, 16));
@@ -245,12 +258,36 @@ Sheet *Workbook::sheet(int index)
     if (!slot.sheet && !slot.failed) {
         auto s = std::make_unique<Sheet>();
         s->name = slot.name;
-        if (source_ && BiffIo::loadSheet(*this, *source_, slot.offset, *s))
+        if (source_ && BiffIo::loadSheet(*this, *source_, static_cast<uint32_t>(index), *s, &slot.error)) {
             slot.sheet = std::move(s);
-        else
+        } else {
             slot.failed = true;
+            if (slot.error.isEmpty())
+                slot.error = QStringLiteral("the sheet cannot be read");
+        }
     }
     return slot.sheet.get();
+}
+
+QString Workbook::sheetError(int index) const
+{
+    if (index < 0 || index >= sheetCount())
+        return QStringLiteral("no such sheet");
+    return sheets_[static_cast<size_t>(index)].error;
+}
+
+QString Workbook::keepProblem()
+{
+    if (source_ && !source_->keepProblem.isEmpty())
+        return source_->keepProblem;
+    for (int i = 0; i < sheetCount(); ++i) {
+        const Sheet *s = sheet(i);
+        if (!s)
+            return sheetError(i);
+        if (!s->keepProblem.isEmpty())
+            return s->keepProblem;
+    }
+    return QString();
 }
 
 bool Workbook::loadAllSheets()
@@ -467,9 +504,10 @@ private:
             bool error = false;
             uint8_t code = 0;
             for (const auto &a : f.areas) {
-                const int lastRow = std::min(a.row2, sheet_.lastRow());
-                for (int r = a.row1; r <= lastRow && !error; ++r) {
-                    const int lastCol = std::min<int>(a.col2, static_cast<int>(sheet_.rows[size_t(r)].size()) - 1);
+                const auto rowsEnd = sheet_.rows.upper_bound(a.row2);
+                for (auto it = sheet_.rows.lower_bound(a.row1); it != rowsEnd && !error; ++it) {
+                    const int r = it->first;
+                    const int lastCol = std::min<int>(a.col2, static_cast<int>(it->second.size()) - 1);
                     visits_ += std::max(0, lastCol - a.col1 + 1);
                     for (int c = a.col1; c <= lastCol; ++c) {
                         const Value v = cellValue(r, c, depth);
@@ -509,6 +547,9 @@ private:
             out.text = text.mid(f.midStart - 1, f.midCount);
             break;
         }
+        case Formula::Kind::Kept:
+            out = sheet_.formulas[i].result; // not computed here: as read
+            break;
         }
         sheet_.formulas[i].result = out;
         state_[i] = 2;
@@ -530,6 +571,18 @@ void Workbook::recalculate()
 
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// A book read from a compound file that holds more than the workbook stream
+// (macros, embedded objects, pivot caches) cannot be written back whole.
+void noteOtherParts(const QStringList &parts, BookSource &src)
+{
+    if (!parts.isEmpty() && src.keepProblem.isEmpty())
+        src.keepProblem = QStringLiteral("the workbook holds parts that cannot be kept (%1)").arg(parts.join(QStringLiteral(", ")).left(80));
+}
+
+} // namespace
+
 std::unique_ptr<Workbook> Workbook::load(const QString &path, QString *error)
 {
     const QFileInfo info(path);
@@ -544,17 +597,25 @@ std::unique_ptr<Workbook> Workbook::load(const QString &path, QString *error)
         return nullptr;
     }
     QByteArray stream;
-    if (!readWorkbookStreamFromPath(path, &stream, error))
+    QStringList other;
+    if (!readWorkbookStreamFromPath(path, &stream, error, &other))
         return nullptr;
-    return fromStream(stream, error);
+    auto book = fromStream(stream, error);
+    if (book)
+        noteOtherParts(other, *book->source_);
+    return book;
 }
 
 std::unique_ptr<Workbook> Workbook::fromFileBytes(const QByteArray &bytes, QString *error)
 {
     QByteArray stream;
-    if (!readWorkbookStream(bytes, &stream, error))
+    QStringList other;
+    if (!readWorkbookStream(bytes, &stream, error, &other))
         return nullptr;
-    return fromStream(stream, error);
+    auto book = fromStream(stream, error);
+    if (book)
+        noteOtherParts(other, *book->source_);
+    return book;
 }
 
 std::unique_ptr<Workbook> Workbook::fromStream(const QByteArray &stream, QString *error)
@@ -588,6 +649,11 @@ QByteArray Workbook::toFileBytes(QString *error)
             *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
         return QByteArray();
     }
+    if (const QString problem = keepProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem + QStringLiteral("; not written");
+        return QByteArray();
+    }
     recalculate();
     std::string stream = BiffIo::writeBiff8(*this);
     QByteArray file;
@@ -601,6 +667,11 @@ bool Workbook::save(const QString &path, QString *error)
     if (!loadAllSheets()) {
         if (error)
             *error = QStringLiteral("a sheet of the workbook cannot be read; not written");
+        return false;
+    }
+    if (const QString problem = keepProblem(); !problem.isEmpty()) {
+        if (error)
+            *error = problem + QStringLiteral("; not written");
         return false;
     }
     recalculate();

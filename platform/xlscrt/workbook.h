@@ -85,7 +85,7 @@ struct Cell {
 };
 
 struct FormulaCell {
-    Formula formula;
+    Formula formula; // Kind::Kept: the tokens as read, not computed here
     Value result; // as last computed (or as read)
 };
 
@@ -93,17 +93,23 @@ struct ColumnInfo {
     std::optional<uint16_t> width; // 1/256 of a character
     bool hidden = false;
     uint16_t format = 0;
+    uint8_t outlineLevel = 0; // 0-7: depth in the sheet's outline
+    bool collapsed = false;
 };
 
 struct RowInfo {
     std::optional<uint16_t> height; // twips
     bool hidden = false;
+    uint8_t outlineLevel = 0; // 0-7: depth in the sheet's outline
+    bool collapsed = false;
 };
 
 struct PageSetup {
     bool present = false;  // a set-up was read or set
+    std::optional<QString> header, footer; // header and footer texts, with their & codes
     uint16_t paper = 9;    // 9 = A4
     uint16_t scale = 100;  // per cent
+    uint16_t fitWidth = 1, fitHeight = 1; // pages, when the sheet's options fit it to pages
     bool portrait = true;
     double headerMargin = 0.5; // inches
     double footerMargin = 0.5;
@@ -112,21 +118,64 @@ struct PageSetup {
 
 class Workbook;
 
+// What a sheet of the book is. Only worksheets hold cells here; the others
+// read as empty and are written back as they were read.
+enum class SheetKind : uint8_t { Worksheet, Chart, Dialog, Macro, Module };
+
+// Records of a sheet that the model does not hold, as read (headers and
+// lengths included), carried through when a BIFF8 book is written again.
+struct KeptRecords {
+    QByteArray beforeCells; // page breaks, centring, print options, protection
+    QByteArray drawing;     // drawing objects, comments, embedded charts
+    QByteArray window;      // the sheet's window (frozen panes, zoom, selection)
+    QByteArray afterWindow; // merged cells, conditional formats, hyperlinks, validation
+    bool empty() const { return beforeCells.isEmpty() && drawing.isEmpty() && window.isEmpty() && afterWindow.isEmpty(); }
+};
+
 class Sheet {
 public:
     QString name;
-    std::vector<std::vector<Cell>> rows;
+    SheetKind kind = SheetKind::Worksheet;
+    uint8_t visibility = 0; // 0 shown, 1 hidden, 2 very hidden
+    // Only rows that hold cells are stored, by their number.
+    std::map<int, std::vector<Cell>> rows;
     std::map<int, ColumnInfo> columns;
     std::map<int, RowInfo> rowInfo;
     std::vector<FormulaCell> formulas;
     PageSetup page;
     uint16_t defaultColumnWidth = 8; // characters
+    // The sheet's options as read (fit to pages, outline summaries, ...).
+    std::optional<uint16_t> options;
+    KeptRecords kept;
+    // A sheet that is no worksheet: its whole part of the file as read (BIFF8).
+    QByteArray substream;
+    // Why the sheet cannot be written back without losing something it
+    // holds; empty when it can.
+    QString keepProblem;
 
     // The cell, or nullptr when it was never written.
     const Cell *cell(int row, int col) const;
     // The cell, created empty when missing. row/col must be in range.
     Cell &touch(int row, int col);
-    int lastRow() const { return static_cast<int>(rows.size()) - 1; }
+    int lastRow() const { return rows.empty() ? -1 : rows.rbegin()->first; }
+
+private:
+    // The row last used: calls go along a row cell after cell. Rows are
+    // never taken out of the map, so the pointer stays good; a copy starts
+    // without it.
+    struct RowCache {
+        int row = -1;
+        std::vector<Cell> *cells = nullptr;
+        RowCache() = default;
+        RowCache(const RowCache &) {}
+        RowCache &operator=(const RowCache &)
+        {
+            row = -1;
+            cells = nullptr;
+            return *this;
+        }
+    };
+    mutable RowCache rowCache_;
 };
 
 struct CellPos {
@@ -163,7 +212,8 @@ public:
     static std::unique_ptr<Workbook> fromStream(const QByteArray &stream, QString *error);
 
     // Computes every formula and writes the workbook as BIFF8 in a compound
-    // file: a temporary file beside the target, renamed over it.
+    // file: a temporary file beside the target, renamed over it. A book that
+    // cannot be written back whole (keepProblem()) is not written.
     bool save(const QString &path, QString *error);
     // The BIFF8 workbook stream and the whole file, in memory.
     QByteArray toStream();
@@ -207,6 +257,11 @@ public:
     void recalculate();
     // Parses every sheet not parsed yet; false when one cannot be read.
     bool loadAllSheets();
+    // Why the book cannot be written back without losing or changing part
+    // of what it holds; empty when it can. Parses every sheet.
+    QString keepProblem();
+    // Why the sheet could not be read (after sheet() gave nullptr).
+    QString sheetError(int index) const;
 
 private:
     friend struct BiffIo;
@@ -215,6 +270,7 @@ private:
         std::unique_ptr<Sheet> sheet; // null until parsed
         uint32_t offset = 0;          // its BOF in the stream
         bool failed = false;
+        QString error;
     };
     std::vector<SheetSlot> sheets_;
     std::vector<QString> strings_;

@@ -1,12 +1,15 @@
 #include "platform/xlscrt/xlscrt.h"
 
 #include "platform/win/codepage.h"
+#include "platform/win/files.h"
 #include "platform/xlscrt/workbook.h"
 
 #include <QFileInfo>
 #include <QLocale>
 
 #include <cmath>
+#include <exception>
+#include <new>
 #include <map>
 #include <memory>
 #include <optional>
@@ -64,6 +67,20 @@ int fail(const QString &why)
     return 0;
 }
 
+// Runs a call's body; a failed allocation or any other exception becomes a
+// failure of the call with its message, never an exception to the caller.
+template <typename F>
+int guarded(F body)
+{
+    try {
+        return body();
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("out of memory"));
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
+}
+
 Session *currentSession()
 {
     State &s = state();
@@ -114,8 +131,26 @@ QByteArray pendingKey(const Pending &p)
     return k;
 }
 
-// The current sheet for reading (any book) or writing (a book opened for changing).
-Sheet *targetSheet(bool write, Session **session = nullptr)
+// The sheet, parsed when first used; nullptr (with the reason as the last
+// error) when it cannot be read. No exception leaves here.
+Sheet *loadedSheet(Session *ss)
+{
+    try {
+        if (Sheet *sh = ss->book->sheet(ss->sheet))
+            return sh;
+        fail(ss->sheet >= ss->book->sheetCount() ? QStringLiteral("no such sheet") : ss->book->sheetError(ss->sheet));
+    } catch (const std::bad_alloc &) {
+        fail(QStringLiteral("the workbook is too large to read"));
+    } catch (const std::exception &e) {
+        fail(QString::fromLocal8Bit(e.what()));
+    }
+    return nullptr;
+}
+
+// The current sheet for reading (any book) or writing (a book opened for
+// changing). Only worksheets take cells and page settings; a chart or
+// dialog sheet may only be renamed.
+Sheet *targetSheet(bool write, Session **session = nullptr, bool anyKind = false)
 {
     Session *ss = currentSession();
     if (!ss) {
@@ -126,10 +161,11 @@ Sheet *targetSheet(bool write, Session **session = nullptr)
         fail(QStringLiteral("the workbook is open read-only"));
         return nullptr;
     }
-    Sheet *sh = ss->book->sheet(ss->sheet);
-    if (!sh) {
-        fail(ss->sheet >= ss->book->sheetCount() ? QStringLiteral("no such sheet")
-                                                 : QStringLiteral("the sheet cannot be read"));
+    Sheet *sh = loadedSheet(ss);
+    if (!sh)
+        return nullptr;
+    if (write && !anyKind && sh->kind != SheetKind::Worksheet) {
+        fail(QStringLiteral("the sheet is no worksheet and takes no cells"));
         return nullptr;
     }
     if (session)
@@ -291,19 +327,28 @@ uint8_t charsetFor(const QString &name)
     return 0;
 }
 
-int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
+int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &handle)
 {
     QString error;
     std::unique_ptr<Workbook> book;
+    // Folders written with "\\", and names that differ in case from those on disk.
+    const QString path = win::resolvePath(file);
     if (create) {
         book = std::make_unique<Workbook>();
         book->addSheet();
     } else {
-        if (!QFileInfo(file).isFile())
+        if (!QFileInfo(path).isFile())
             return fail(QStringLiteral("file not found: ") + file);
-        book = Workbook::load(file, &error);
+        book = Workbook::load(path, &error);
         if (!book)
             return fail(error);
+        if (!readOnly) {
+            // Changing a book must not lose what it holds: one that cannot be
+            // written back whole is refused.
+            const QString problem = book->keepProblem();
+            if (!problem.isEmpty())
+                return fail(QStringLiteral("the workbook cannot be changed: ") + problem);
+        }
     }
     State &st = state();
     const int32_t h = st.nextHandle++;
@@ -316,6 +361,17 @@ int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
     resetPending();
     handle = h;
     return 1;
+}
+
+int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
+{
+    try {
+        return openBookUnguarded(file, readOnly, create, handle);
+    } catch (const std::bad_alloc &) {
+        return fail(QStringLiteral("the workbook is too large to read"));
+    } catch (const std::exception &e) {
+        return fail(QString::fromLocal8Bit(e.what()));
+    }
 }
 
 } // namespace
@@ -345,22 +401,31 @@ int XlsSelectBook(int32_t handle)
 
 int XlsCloseBook(int32_t handle)
 {
-    State &st = state();
-    const int32_t h = handle == -1 ? st.current : handle;
-    auto it = st.books.find(h);
-    if (it == st.books.end())
-        return fail(QStringLiteral("no such workbook"));
-    int result = 1;
-    if (!it->second.readOnly) {
-        QString error;
-        if (!it->second.book->save(it->second.path, &error))
-            result = fail(error);
-    }
-    st.books.erase(it);
-    if (st.current == h)
-        st.current = 0;
-    resetPending();
-    return result;
+    return guarded([&]() -> int {
+        State &st = state();
+        const int32_t h = handle == -1 ? st.current : handle;
+        auto it = st.books.find(h);
+        if (it == st.books.end())
+            return fail(QStringLiteral("no such workbook"));
+        int result = 1;
+        if (!it->second.readOnly) {
+            QString error;
+            try {
+                // Resolved again: the file may have been made since the book was opened.
+                if (!it->second.book->save(win::resolvePath(it->second.path), &error))
+                    result = fail(error);
+            } catch (const std::bad_alloc &) {
+                result = fail(QStringLiteral("out of memory; the workbook was not saved"));
+            } catch (const std::exception &e) {
+                result = fail(QString::fromLocal8Bit(e.what()));
+            }
+        }
+        st.books.erase(it);
+        if (st.current == h)
+            st.current = 0;
+        resetPending();
+        return result;
+    });
 }
 
 int XlsSheetNo(int n)
@@ -378,295 +443,339 @@ int XlsSheetNo(int n)
 
 int XlsAddSheet(int count)
 {
-    Session *ss = currentSession();
-    if (!ss)
-        return fail(QStringLiteral("no workbook is current"));
-    if (ss->readOnly)
-        return fail(QStringLiteral("the workbook is open read-only"));
-    if (count < 1 || ss->book->sheetCount() + count > 4096)
-        return fail(QStringLiteral("bad sheet count"));
-    for (int i = 0; i < count; ++i)
-        ss->book->addSheet();
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = currentSession();
+        if (!ss)
+            return fail(QStringLiteral("no workbook is current"));
+        if (ss->readOnly)
+            return fail(QStringLiteral("the workbook is open read-only"));
+        if (count < 1 || ss->book->sheetCount() + count > 4096)
+            return fail(QStringLiteral("bad sheet count"));
+        for (int i = 0; i < count; ++i)
+            ss->book->addSheet();
+        return 1;
+    });
 }
 
 int XlsPutSheetName(const QString &name)
 {
-    Session *ss = nullptr;
-    if (!targetSheet(true, &ss))
-        return 0;
-    QString error;
-    if (!ss->book->renameSheet(ss->sheet, name, &error))
-        return fail(error);
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        if (!targetSheet(true, &ss, true))
+            return 0;
+        QString error;
+        if (!ss->book->renameSheet(ss->sheet, name, &error))
+            return fail(error);
+        return 1;
+    });
 }
 
 int XlsPutStr(const QString &text, const QString &ref)
 {
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(true, &ss);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    if (text.size() > kMaxTextLength)
-        return fail(QStringLiteral("text too long for a cell"));
-    ss->book->setText(*sh, range.first.row, range.first.col, text);
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(true, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        if (text.size() > kMaxTextLength)
+            return fail(QStringLiteral("text too long for a cell"));
+        ss->book->setText(*sh, range.first.row, range.first.col, text);
+        return 1;
+    });
 }
 
 int XlsPutDouble(double value, const QString &ref)
 {
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(true, &ss);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    if (!std::isfinite(value))
-        return fail(QStringLiteral("not a finite number"));
-    ss->book->setNumber(*sh, range.first.row, range.first.col, value);
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(true, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        if (!std::isfinite(value))
+            return fail(QStringLiteral("not a finite number"));
+        ss->book->setNumber(*sh, range.first.row, range.first.col, value);
+        return 1;
+    });
 }
 
 int XlsPutValue(const QString &value, const QString &ref)
 {
-    if (value.startsWith(QLatin1Char('=')))
-        return XlsPutFunc(value, 0, ref);
-    double v;
-    if (readNumber(value, &v))
-        return XlsPutDouble(v, ref);
-    return XlsPutStr(value, ref);
+    return guarded([&]() -> int {
+        if (value.startsWith(QLatin1Char('=')))
+            return XlsPutFunc(value, 0, ref);
+        double v;
+        if (readNumber(value, &v))
+            return XlsPutDouble(v, ref);
+        return XlsPutStr(value, ref);
+    });
 }
 
 int XlsPutFunc(const QString &formula, int option, const QString &ref)
 {
-    (void)option;
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(true, &ss);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    Formula f;
-    if (!parseFormula(formula.startsWith(QLatin1Char('=')) ? formula : QLatin1Char('=') + formula, &f))
-        return fail(QStringLiteral("formula cannot be compiled: ") + formula.left(60));
-    ss->book->setFormula(*sh, range.first.row, range.first.col, f);
-    return 1;
+    return guarded([&]() -> int {
+        (void)option;
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(true, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        Formula f;
+        if (!parseFormula(formula.startsWith(QLatin1Char('=')) ? formula : QLatin1Char('=') + formula, &f))
+            return fail(QStringLiteral("formula cannot be compiled: ") + formula.left(60));
+        ss->book->setFormula(*sh, range.first.row, range.first.col, f);
+        return 1;
+    });
 }
 
 int XlsGetStr(QString &buffer, int size, const QString &ref)
 {
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(false, &ss);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    if (size < 1)
-        return fail(QStringLiteral("buffer too small"));
-    const Cell *c = sh->cell(range.first.row, range.first.col);
-    if (!c || c->type == CellType::Empty)
-        buffer.clear();
-    else if (c->type == CellType::Text)
-        buffer = ss->book->string(c->index);
-    else if (c->type == CellType::Number)
-        buffer = numberText(c->number);
-    else
-        buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
-    if (buffer.size() * 2 > size - 1) // a character takes at most two bytes
-        buffer = win::cutToGbkBytes(buffer, size - 1);
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(false, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        if (size < 1)
+            return fail(QStringLiteral("buffer too small"));
+        const Cell *c = sh->cell(range.first.row, range.first.col);
+        if (!c || c->type == CellType::Empty)
+            buffer.clear();
+        else if (c->type == CellType::Text)
+            buffer = ss->book->string(c->index);
+        else if (c->type == CellType::Number)
+            buffer = numberText(c->number);
+        else
+            buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
+        if (buffer.size() * 2 > size - 1) // a character takes at most two bytes
+            buffer = win::cutToGbkBytes(buffer, size - 1);
+        return 1;
+    });
 }
 
 int XlsGetDouble(double &value, const QString &ref)
 {
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(false, &ss);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    const Value v = ss->book->value(*sh, range.first.row, range.first.col);
-    switch (v.type) {
-    case CellType::Empty:
-        value = 0;
-        return 1;
-    case CellType::Number:
-    case CellType::Bool:
-        value = v.number;
-        return 1;
-    case CellType::Text:
-        if (v.text.trimmed().isEmpty()) {
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(false, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        const Value v = ss->book->value(*sh, range.first.row, range.first.col);
+        switch (v.type) {
+        case CellType::Empty:
             value = 0;
             return 1;
-        }
-        if (readNumber(v.text, &value))
+        case CellType::Number:
+        case CellType::Bool:
+            value = v.number;
             return 1;
-        value = 0;
-        return fail(QStringLiteral("the cell holds no number"));
-    default:
-        value = 0;
-        return fail(QStringLiteral("the cell holds an error value"));
-    }
+        case CellType::Text:
+            if (v.text.trimmed().isEmpty()) {
+                value = 0;
+                return 1;
+            }
+            if (readNumber(v.text, &value))
+                return 1;
+            value = 0;
+            return fail(QStringLiteral("the cell holds no number"));
+        default:
+            value = 0;
+            return fail(QStringLiteral("the cell holds an error value"));
+        }
+    });
 }
 
 int XlsGetLong(int32_t &value, const QString &ref)
 {
-    double d = 0;
-    value = 0;
-    if (!XlsGetDouble(d, ref))
-        return 0;
-    const double t = std::trunc(d);
-    if (t < -2147483648.0 || t > 2147483647.0)
-        return fail(QStringLiteral("number outside the 32-bit range"));
-    value = static_cast<int32_t>(t);
-    return 1;
+    return guarded([&]() -> int {
+        double d = 0;
+        value = 0;
+        if (!XlsGetDouble(d, ref))
+            return 0;
+        const double t = std::trunc(d);
+        if (t < -2147483648.0 || t > 2147483647.0)
+            return fail(QStringLiteral("number outside the 32-bit range"));
+        value = static_cast<int32_t>(t);
+        return 1;
+    });
 }
 
 int XlsPutDefFontName(const QString &name)
 {
-    Session *ss = currentSession();
-    if (!ss || ss->readOnly)
-        return fail(QStringLiteral("no workbook open for changing"));
-    if (name.isEmpty() || name.size() > 31)
-        return fail(QStringLiteral("bad font name"));
-    Font f = ss->book->fonts()[0];
-    f.name = name;
-    f.charset = charsetFor(name);
-    ss->book->setDefaultFont(f);
-    ss->memo.clear();
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = currentSession();
+        if (!ss || ss->readOnly)
+            return fail(QStringLiteral("no workbook open for changing"));
+        if (name.isEmpty() || name.size() > 31)
+            return fail(QStringLiteral("bad font name"));
+        Font f = ss->book->fonts()[0];
+        f.name = name;
+        f.charset = charsetFor(name);
+        ss->book->setDefaultFont(f);
+        ss->memo.clear();
+        return 1;
+    });
 }
 
 int XlsPutDefFontPoint(double points)
 {
-    Session *ss = currentSession();
-    if (!ss || ss->readOnly)
-        return fail(QStringLiteral("no workbook open for changing"));
-    if (!(points >= 1 && points <= 409))
-        return fail(QStringLiteral("bad font size"));
-    Font f = ss->book->fonts()[0];
-    f.height = static_cast<uint16_t>(std::lround(points * 20));
-    ss->book->setDefaultFont(f);
-    ss->memo.clear();
-    return 1;
+    return guarded([&]() -> int {
+        Session *ss = currentSession();
+        if (!ss || ss->readOnly)
+            return fail(QStringLiteral("no workbook open for changing"));
+        if (!(points >= 1 && points <= 409))
+            return fail(QStringLiteral("bad font size"));
+        Font f = ss->book->fonts()[0];
+        f.height = static_cast<uint16_t>(std::lround(points * 20));
+        ss->book->setDefaultFont(f);
+        ss->memo.clear();
+        return 1;
+    });
 }
 
 int XlsPageMode(int paper, int scale, int orientation, double header, double footer)
 {
-    Sheet *sh = targetSheet(true);
-    if (!sh)
-        return 0;
-    if (paper < 1 || paper > 255)
-        return fail(QStringLiteral("bad paper size"));
-    if (scale != -1 && (scale < 10 || scale > 400))
-        return fail(QStringLiteral("bad scale"));
-    if (orientation != 0 && orientation != 1)
-        return fail(QStringLiteral("bad orientation"));
-    if (header > 1000 || footer > 1000)
-        return fail(QStringLiteral("bad header or footer margin"));
-    PageSetup &p = sh->page;
-    p.present = true;
-    p.paper = static_cast<uint16_t>(paper);
-    p.scale = static_cast<uint16_t>(scale == -1 ? 100 : scale);
-    p.portrait = orientation == 1;
-    p.headerMargin = header < 0 ? 0.5 : header / 25.4;
-    p.footerMargin = footer < 0 ? 0.5 : footer / 25.4;
-    return 1;
+    return guarded([&]() -> int {
+        Sheet *sh = targetSheet(true);
+        if (!sh)
+            return 0;
+        if (paper < 1 || paper > 255)
+            return fail(QStringLiteral("bad paper size"));
+        if (scale != -1 && (scale < 10 || scale > 400))
+            return fail(QStringLiteral("bad scale"));
+        if (orientation != 0 && orientation != 1)
+            return fail(QStringLiteral("bad orientation"));
+        if (header > 1000 || footer > 1000)
+            return fail(QStringLiteral("bad header or footer margin"));
+        PageSetup &p = sh->page;
+        p.present = true;
+        p.paper = static_cast<uint16_t>(paper);
+        p.scale = static_cast<uint16_t>(scale == -1 ? 100 : scale);
+        p.portrait = orientation == 1;
+        p.headerMargin = header < 0 ? 0.5 : header / 25.4;
+        p.footerMargin = footer < 0 ? 0.5 : footer / 25.4;
+        return 1;
+    });
 }
 
 int XlsSetMargin(double left, double right, double top, double bottom)
 {
-    Sheet *sh = targetSheet(true);
-    if (!sh)
-        return 0;
-    if (left > 1000 || right > 1000 || top > 1000 || bottom > 1000)
-        return fail(QStringLiteral("bad margin"));
-    auto inches = [](double mm, double def) { return (mm < 0 ? def : mm) / 25.4; };
-    sh->page.left = inches(left, 20);
-    sh->page.right = inches(right, 20);
-    sh->page.top = inches(top, 25);
-    sh->page.bottom = inches(bottom, 25);
-    return 1;
+    return guarded([&]() -> int {
+        Sheet *sh = targetSheet(true);
+        if (!sh)
+            return 0;
+        if (left > 1000 || right > 1000 || top > 1000 || bottom > 1000)
+            return fail(QStringLiteral("bad margin"));
+        auto inches = [](double mm, double def) { return (mm < 0 ? def : mm) / 25.4; };
+        sh->page.left = inches(left, 20);
+        sh->page.right = inches(right, 20);
+        sh->page.top = inches(top, 25);
+        sh->page.bottom = inches(bottom, 25);
+        return 1;
+    });
 }
 
 int XlsPutColWidth(int characters, const QString &ref)
 {
-    Sheet *sh = targetSheet(true);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    if (characters < 0 || characters > 255)
-        return fail(QStringLiteral("bad column width"));
-    for (int c = range.first.col; c <= range.last.col; ++c) {
-        ColumnInfo &info = sh->columns[c];
-        info.width = static_cast<uint16_t>(characters * 256);
-        info.hidden = characters == 0;
-    }
-    return 1;
+    return guarded([&]() -> int {
+        Sheet *sh = targetSheet(true);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        if (characters < 0 || characters > 255)
+            return fail(QStringLiteral("bad column width"));
+        for (int c = range.first.col; c <= range.last.col; ++c) {
+            ColumnInfo &info = sh->columns[c];
+            info.width = static_cast<uint16_t>(characters * 256);
+            info.hidden = characters == 0;
+        }
+        return 1;
+    });
 }
 
 int XlsPutRowHeight(double points, const QString &ref)
 {
-    Sheet *sh = targetSheet(true);
-    CellRange range;
-    if (!sh || !reference(ref, &range))
-        return 0;
-    if (!(points >= 0 && points <= 409))
-        return fail(QStringLiteral("bad row height"));
-    const auto twips = static_cast<uint16_t>(std::lround(points * 20));
-    for (int r = range.first.row; r <= range.last.row; ++r) {
-        RowInfo &info = sh->rowInfo[r];
-        info.height = twips;
-        info.hidden = twips == 0;
-    }
-    return 1;
+    return guarded([&]() -> int {
+        Sheet *sh = targetSheet(true);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        if (!(points >= 0 && points <= 409))
+            return fail(QStringLiteral("bad row height"));
+        const auto twips = static_cast<uint16_t>(std::lround(points * 20));
+        for (int r = range.first.row; r <= range.last.row; ++r) {
+            RowInfo &info = sh->rowInfo[r];
+            info.height = twips;
+            info.hidden = twips == 0;
+        }
+        return 1;
+    });
 }
 
 int XlsPutFormat(const QString &format, const QString &ref)
 {
-    if (format.isEmpty() || format.size() > 255)
-        return fail(QStringLiteral("bad number format"));
-    return attribute(ref, [&](Pending &p) { p.numberFormat = format; });
+    return guarded([&]() -> int {
+        if (format.isEmpty() || format.size() > 255)
+            return fail(QStringLiteral("bad number format"));
+        return attribute(ref, [&](Pending &p) { p.numberFormat = format; });
+    });
 }
 
 int XlsPutFontName(const QString &name, const QString &ref)
 {
-    if (name.isEmpty() || name.size() > 31)
-        return fail(QStringLiteral("bad font name"));
-    return attribute(ref, [&](Pending &p) { p.fontName = name; });
+    return guarded([&]() -> int {
+        if (name.isEmpty() || name.size() > 31)
+            return fail(QStringLiteral("bad font name"));
+        return attribute(ref, [&](Pending &p) { p.fontName = name; });
+    });
 }
 
 int XlsPutFontPoint(double points, const QString &ref)
 {
-    if (!(points >= 1 && points <= 409))
-        return fail(QStringLiteral("bad font size"));
-    return attribute(ref, [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
+    return guarded([&]() -> int {
+        if (!(points >= 1 && points <= 409))
+            return fail(QStringLiteral("bad font size"));
+        return attribute(ref, [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
+    });
 }
 
 int XlsPutFontColor(int colour, const QString &ref)
 {
-    if (!((colour >= 0 && colour <= 63) || colour == kAutoColour))
-        return fail(QStringLiteral("bad colour"));
-    return attribute(ref, [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
+    return guarded([&]() -> int {
+        if (!((colour >= 0 && colour <= 63) || colour == kAutoColour))
+            return fail(QStringLiteral("bad colour"));
+        return attribute(ref, [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
+    });
 }
 
 int XlsPutFontStyle(int style, const QString &ref)
 {
-    if (style < 0 || style > 3)
-        return fail(QStringLiteral("bad font style"));
-    return attribute(ref, [&](Pending &p) { p.fontStyle = style; });
+    return guarded([&]() -> int {
+        if (style < 0 || style > 3)
+            return fail(QStringLiteral("bad font style"));
+        return attribute(ref, [&](Pending &p) { p.fontStyle = style; });
+    });
 }
 
 int XlsPutFontULine(int underline, const QString &ref)
 {
-    if (underline < 0 || underline > 2)
-        return fail(QStringLiteral("bad underline"));
-    return attribute(ref, [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
+    return guarded([&]() -> int {
+        if (underline < 0 || underline > 2)
+            return fail(QStringLiteral("bad underline"));
+        return attribute(ref, [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
+    });
 }
 
 static int line(int value, const QString &ref, std::optional<Border> Pending::*side)
 {
-    const auto b = borderOf(value);
-    if (!b)
-        return fail(QStringLiteral("bad border"));
-    return attribute(ref, [&](Pending &p) { p.*side = *b; });
+    return guarded([&]() -> int {
+        const auto b = borderOf(value);
+        if (!b)
+            return fail(QStringLiteral("bad border"));
+        return attribute(ref, [&](Pending &p) { p.*side = *b; });
+    });
 }
 
 int XlsPutLineTop(int value, const QString &ref) { return line(value, ref, &Pending::top); }
@@ -676,23 +785,27 @@ int XlsPutLineRight(int value, const QString &ref) { return line(value, ref, &Pe
 
 int XlsPutPosHorz(int position, const QString &ref)
 {
-    HAlign h;
-    switch (position) {
-    case 20: h = HAlign::General; break;
-    case 21: h = HAlign::Left; break;
-    case 22: h = HAlign::Centre; break;
-    case 23: h = HAlign::Right; break;
-    case 26: h = HAlign::CentreAcross; break;
-    default: return fail(QStringLiteral("bad horizontal alignment"));
-    }
-    return attribute(ref, [&](Pending &p) { p.horizontal = h; });
+    return guarded([&]() -> int {
+        HAlign h;
+        switch (position) {
+        case 20: h = HAlign::General; break;
+        case 21: h = HAlign::Left; break;
+        case 22: h = HAlign::Centre; break;
+        case 23: h = HAlign::Right; break;
+        case 26: h = HAlign::CentreAcross; break;
+        default: return fail(QStringLiteral("bad horizontal alignment"));
+        }
+        return attribute(ref, [&](Pending &p) { p.horizontal = h; });
+    });
 }
 
 int XlsPutPosVert(int position, const QString &ref)
 {
-    if (position < 0 || position > 2)
-        return fail(QStringLiteral("bad vertical alignment"));
-    return attribute(ref, [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
+    return guarded([&]() -> int {
+        if (position < 0 || position > 2)
+            return fail(QStringLiteral("bad vertical alignment"));
+        return attribute(ref, [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
+    });
 }
 
 static std::optional<bool> onOff(int v)
@@ -706,18 +819,22 @@ static std::optional<bool> onOff(int v)
 
 int XlsPutOverReturn(int wrap, const QString &ref)
 {
-    const auto on = onOff(wrap);
-    if (!on)
-        return fail(QStringLiteral("bad wrap value"));
-    return attribute(ref, [&](Pending &p) { p.wrap = *on; });
+    return guarded([&]() -> int {
+        const auto on = onOff(wrap);
+        if (!on)
+            return fail(QStringLiteral("bad wrap value"));
+        return attribute(ref, [&](Pending &p) { p.wrap = *on; });
+    });
 }
 
 int XlsPutFit(int shrink, const QString &ref)
 {
-    const auto on = onOff(shrink);
-    if (!on)
-        return fail(QStringLiteral("bad shrink value"));
-    return attribute(ref, [&](Pending &p) { p.shrink = *on; });
+    return guarded([&]() -> int {
+        const auto on = onOff(shrink);
+        if (!on)
+            return fail(QStringLiteral("bad shrink value"));
+        return attribute(ref, [&](Pending &p) { p.shrink = *on; });
+    });
 }
 
 int XlsGetErrorMessage(QString &buffer, int size)

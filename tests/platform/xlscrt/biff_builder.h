@@ -103,3 +103,69 @@ inline QByteArray biff5Stream()
 }
 
 } // namespace xlstest
+
+namespace xlstest {
+
+// BIFF8 records for reader fixtures.
+inline QByteArray bof8(unsigned type) { return record(0x0809, le16(0x0600) + le16(type) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206)); }
+inline QByteArray eof() { return record(0x0A, QByteArray()); }
+// A BIFF8 string with a 16-bit length, in 16-bit characters.
+inline QByteArray wide16(const QString &s)
+{
+    QByteArray b = le16(unsigned(s.size())) + u8(1);
+    for (QChar c : s)
+        b += le16(c.unicode());
+    return b;
+}
+inline QByteArray font8(unsigned height, bool bold, const QByteArray &name)
+{
+    return record(0x31, le16(height) + le16(0) + le16(0x7FFF) + le16(bold ? 700 : 400) + le16(0) + u8(0) + u8(0) + u8(0)
+                            + u8(0) + u8(unsigned(name.size())) + u8(0) + name);
+}
+inline QByteArray xf8(unsigned font, unsigned fmt, bool style)
+{
+    return record(0xE0, le16(font) + le16(fmt) + le16(style ? 0xFFF5 : 0x0001) + u8(0x20) + u8(0) + u8(0)
+                            + u8(style ? 0 : 0xF8) + le16(0) + le16(0) + le32(0) + le16(64 | (65 << 7)));
+}
+
+// A BIFF8 workbook stream put together from its parts: the global records
+// (fonts 0-3 and 5 Arial, 6 "Courier" bold, number format 164 "0.0%", cell
+// format 15), the sheet list, the records after it (links, names, strings),
+// and each sheet's part from its BOF to its EOF. Sheet offsets are filled in.
+struct Biff8Book {
+    struct Part {
+        QString name;
+        unsigned type = 0; // 0 worksheet or dialog, 1 macro sheet, 2 chart
+        QByteArray records;
+    };
+    QByteArray afterSheetList;
+    std::vector<Part> sheets;
+
+    QByteArray stream() const
+    {
+        QByteArray g = bof8(0x0005) + record(0x42, le16(1200));
+        for (int i = 0; i < 4; ++i)
+            g += font8(200, false, "Arial");
+        g += font8(200, false, "Arial");
+        g += font8(240, true, "Courier");
+        g += record(0x41E, le16(164) + le16(4) + u8(0) + QByteArray("0.0%"));
+        for (int i = 0; i < 15; ++i)
+            g += xf8(0, 0, true);
+        g += xf8(0, 0, false);
+        std::vector<qsizetype> at;
+        for (const Part &p : sheets) {
+            at.push_back(g.size() + 4);
+            g += record(0x85, le32(0) + u8(0) + u8(p.type) + u8(unsigned(p.name.size())) + u8(1)
+                                  + wide16(p.name).mid(3));
+        }
+        g += afterSheetList + eof();
+        QByteArray all = g;
+        for (size_t i = 0; i < sheets.size(); ++i) {
+            all.replace(at[i], 4, le32(uint32_t(all.size())));
+            all += sheets[i].records;
+        }
+        return all;
+    }
+};
+
+} // namespace xlstest

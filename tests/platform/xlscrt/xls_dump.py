@@ -103,22 +103,36 @@ def main():
                 }
         cols = {}
         for c, info in sh.colinfo_map.items():
-            cols[col_name(c)] = {"width": info.width, "hidden": info.hidden}
+            cols[col_name(c)] = {"width": info.width, "hidden": info.hidden, "outline": info.outline_level}
         rows = {}
         hidden_rows = {}
+        outline_rows = {}
         for r, info in sh.rowinfo_map.items():
             if info.height_mismatch:  # a height of its own
                 rows[str(r + 1)] = info.height
             if info.hidden:  # with the height it gets back when shown
                 hidden_rows[str(r + 1)] = info.height
+            if info.outline_level:
+                outline_rows[str(r + 1)] = info.outline_level
         page = {}
         formulas = {}
+        tokens = {}
         for rid, data in records(mem, bk._sh_abs_posn[i]):
+            if rid == 0x81:
+                page["options"] = struct.unpack_from("<H", data)[0]
+            if rid in (0x14, 0x15) and bk.biff_version >= 80:
+                text = ""
+                if len(data) >= 3:
+                    cch, flags = struct.unpack_from("<HB", data)
+                    raw = bytes(data[3:3 + cch * (2 if flags & 1 else 1)])
+                    text = raw.decode("utf-16-le" if flags & 1 else "latin-1")
+                page["header" if rid == 0x14 else "footer"] = text
             if rid in (0x26, 0x27, 0x28, 0x29):
                 page[{0x26: "left", 0x27: "right", 0x28: "top", 0x29: "bottom"}[rid]] = round(
                     struct.unpack_from("<d", data)[0] * 25.4, 3)
             elif rid == 0xA1:
-                paper, scale, _, _, _, grbit = struct.unpack_from("<HHHHHH", data)
+                paper, scale, _, fit_w, fit_h, grbit = struct.unpack_from("<HHHHHH", data)
+                page["fit"] = [fit_w, fit_h]
                 page["paper"] = paper
                 page["scale"] = scale
                 page["portrait"] = bool(grbit & 2)
@@ -127,9 +141,39 @@ def main():
                 r, c = struct.unpack_from("<HH", data)
                 cce = struct.unpack_from("<H", data, 20)[0]
                 formulas[xlrd.cellname(r, c)] = decompile(bytes(data[22:22 + cce]))
+                tokens[xlrd.cellname(r, c)] = bytes(data[22:22 + cce]).hex()
+        notes = {xlrd.cellname(r, c): n.text for (r, c), n in sh.cell_note_map.items()}
+        note_fonts = {xlrd.cellname(r, c): [bk.font_list[f].name for _, f in n.rich_text_runlist if f < len(bk.font_list)]
+                      for (r, c), n in sh.cell_note_map.items()}
         out["sheets"].append({"name": sh.name, "cells": cells, "cols": cols, "rows": rows,
-                              "hidden_rows": hidden_rows, "selected": bool(sh.sheet_selected),
-                              "page": page, "formulas": formulas})
+                              "hidden_rows": hidden_rows, "outline_rows": outline_rows, "selected": bool(sh.sheet_selected),
+                              "page": page, "formulas": formulas, "tokens": tokens,
+                              "merged": [list(m) for m in sh.merged_cells], "notes": notes, "note_fonts": note_fonts,
+                              "visibility": sh.visibility, "frozen": bool(sh.panes_are_frozen),
+                              "split": [sh.horz_split_pos, sh.vert_split_pos]})
+    names = []
+    for n in bk.name_obj_list:
+        area = None
+        try:
+            sheet, r1, r2, c1, c2 = n.area2d()
+            area = [sheet.number, r1, r2, c1, c2]
+        except Exception:
+            pass
+        names.append({"name": n.name, "scope": n.scope, "area": area})
+    out["names"] = names
+    # Every sheet of the list, worksheets or not, with the kind its part of the
+    # file says (0x10 worksheet, 0x20 chart).
+    listed = []
+    for rid, data in records(mem, bk.base):
+        if rid == 0x85:
+            pos = struct.unpack_from("<I", data)[0] + bk.base
+            kind = struct.unpack_from("<H", mem, pos + 6)[0] if pos + 8 <= len(mem) else -1
+            listed.append({"type": data[5], "bof": kind})
+    out["sheet_list"] = listed
+    out["fonts"] = [f.name for f in bk.font_list]
+    out["formats"] = {str(k): v.format_str for k, v in bk.format_map.items()}
+    out["externsheets"] = [list(e) for e in bk._externsheet_info]
+    out["supbooks"] = list(bk._supbook_types)
     font0 = bk.font_list[0]
     out["default_font"] = {"name": font0.name, "size": font0.height / 20.0}
     json.dump(out, sys.stdout, ensure_ascii=False)

@@ -28,8 +28,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             all = false;
             continue;
         }
-        for (int r = 0; r <= s->lastRow(); ++r)
-            for (int c = 0; c < static_cast<int>(s->rows[size_t(r)].size()); ++c)
+        for (const auto &[r, row] : s->rows)
+            for (int c = 0; c < static_cast<int>(row.size()); ++c)
                 (void)book->value(*s, r, c);
     }
     if (!all)

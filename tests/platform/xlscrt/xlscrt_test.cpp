@@ -760,7 +760,8 @@ TEST(XlsCorpus, WriteSeeds)
 
 // BIFF8 cell records the writer itself does not use: LABEL with 16-bit
 // characters, MULBLANK, a sum written as an attribute token, a formula of a
-// kind the library does not compute (kept as its value), boolean results.
+// kind the library does not compute (its tokens carried through with its
+// last value), boolean results.
 TEST(XlsReader, Biff8CellRecords)
 {
     QByteArray g = record(0x0809, le16(0x0600) + le16(0x0005) + le16(0x0DBB) + le16(0x07CC) + le32(0) + le32(0x206));
@@ -775,7 +776,7 @@ TEST(XlsReader, Biff8CellRecords)
     // A5 =SUM(A3:A4) as area + attribute-sum tokens, old result 1
     s += record(0x06, cellHead(4, 0, 0) + f64(1) + le16(0) + le32(0) + le16(13) + u8(0x25) + le16(2) + le16(3)
                           + le16(0xC000) + le16(0xC000) + u8(0x19) + u8(0x10) + le16(0));
-    // A6 =A3+A4 (not computed here): kept as its value 10
+    // A6 =A3+A4 (not computed here): carried with its last value 10
     s += record(0x06, cellHead(5, 0, 0) + f64(10) + le16(0) + le32(0) + le16(11) + u8(0x44) + le16(2) + le16(0xC000)
                           + u8(0x44) + le16(3) + le16(0xC000) + u8(0x03));
     // A7 a boolean result
@@ -796,17 +797,21 @@ TEST(XlsReader, Biff8CellRecords)
     EXPECT_EQ(xls::CellType::Empty, sh->cell(1, 3)->type);
     EXPECT_EQ(1, book->value(*sh, 4, 0).number); // read as stored, not recomputed
     EXPECT_EQ(xls::CellType::Formula, sh->cell(4, 0)->type);
-    EXPECT_EQ(xls::CellType::Number, sh->cell(5, 0)->type);
+    EXPECT_EQ(xls::CellType::Formula, sh->cell(5, 0)->type);
     EXPECT_EQ(10, book->value(*sh, 5, 0).number);
     EXPECT_EQ(xls::CellType::Bool, book->value(*sh, 6, 0).type);
 
-    // Written again: the sum is computed, the other formula stays a value.
+    // Written again: the sum is computed, the other formula keeps its tokens
+    // and its last value.
     auto again = xls::Workbook::fromStream(book->toStream(), &error);
     ASSERT_TRUE(again);
     xls::Sheet *s2 = again->sheet(0);
     EXPECT_EQ(10, again->value(*s2, 4, 0).number);
     EXPECT_EQ("=SUM(A3:A4)", xls::formulaText(s2->formulas.at(s2->cell(4, 0)->index).formula));
     EXPECT_EQ(10, again->value(*s2, 5, 0).number);
+    ASSERT_EQ(xls::CellType::Formula, s2->cell(5, 0)->type);
+    EXPECT_EQ(QByteArray::fromHex("0b00" "440200" "00c0" "440300" "00c0" "03"),
+              s2->formulas.at(s2->cell(5, 0)->index).formula.kept);
 }
 
 // Number formats met in a book being changed: one of the book's own formats,
@@ -866,8 +871,9 @@ namespace {
 
 // A compound file of version 4 (4096-byte sectors) holding one stream, as
 // newer spreadsheet programs may write: sector 0 the allocation table, sector
-// 1 the directory, the stream from sector 2 on.
-QByteArray compoundFileVersion4(QByteArray stream, const QString &name)
+// 1 the directory, the stream from sector 2 on. With otherStorage, an empty
+// storage of that name beside the stream.
+QByteArray compoundFileVersion4(QByteArray stream, const QString &name, const QString &otherStorage = QString())
 {
     constexpr int kSector = 4096;
     constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD;
@@ -884,19 +890,23 @@ QByteArray compoundFileVersion4(QByteArray stream, const QString &name)
     while (fat.size() < kSector)
         fat += le32(kFree);
 
-    auto entry = [&](const QString &entryName, unsigned type, uint32_t start, qint64 size, uint32_t child) {
+    auto entry = [&](const QString &entryName, unsigned type, uint32_t start, qint64 size, uint32_t child,
+                     uint32_t right = 0xFFFFFFFF) {
         QByteArray e;
         for (QChar c : entryName)
             e += le16(c.unicode());
         e += le16(0);
         const unsigned nameBytes = unsigned(e.size());
         e.append(QByteArray(64 - e.size(), '\0'));
-        e += le16(nameBytes) + u8(type) + u8(1) + le32(kFree) + le32(kFree) + le32(child);
+        e += le16(nameBytes) + u8(type) + u8(1) + le32(kFree) + le32(right) + le32(child);
         e.append(QByteArray(16 + 4 + 16, '\0'));
         e += le32(start) + le32(uint32_t(size)) + le32(uint32_t(size >> 32));
         return e;
     };
-    QByteArray dir = entry("Root Entry", 5, kEnd, 0, 1) + entry(name, 2, 2, streamSize, kFree);
+    QByteArray dir = entry("Root Entry", 5, kEnd, 0, 1)
+                     + entry(name, 2, 2, streamSize, kFree, otherStorage.isEmpty() ? kFree : 2);
+    if (!otherStorage.isEmpty())
+        dir += entry(otherStorage, 1, 0, 0, kFree);
     dir.append(QByteArray(kSector - dir.size(), '\0'));
 
     QByteArray head = QByteArray::fromHex("D0CF11E0A1B11AE1") + QByteArray(16, '\0');
@@ -935,4 +945,39 @@ TEST(XlsReader, CompoundFileOfVersion4)
     ASSERT_EQ(1, XlsGetDouble(v, "B400"));
     EXPECT_DOUBLE_EQ(199.5, v);
     ASSERT_EQ(1, XlsCloseBook(h));
+}
+
+// A file holding more than the workbook stream (here a macro project's
+// storage) cannot be written back whole: it is read, but refused for changing.
+TEST(XlsReader, OtherPartsOfTheFileRefuseAChange)
+{
+    xls::Workbook written;
+    written.addSheet(QStringLiteral("S"));
+    written.setText(*written.sheet(0), 0, 0, QStringLiteral("kept"));
+    const QString dir = testenv::freshDir("parts");
+    const struct {
+        const char *file;
+        QString storage;
+        int opens;
+    } cases[] = {{"plain.xls", QString(), 1}, {"macros.xls", QStringLiteral("_VBA_PROJECT_CUR"), 0}};
+    for (const auto &c : cases) {
+        const QString path = dir + "/" + c.file;
+        ASSERT_TRUE(testenv::writeFile(path, compoundFileVersion4(written.toStream(), "Workbook", c.storage)));
+        const QByteArray before = testenv::readFile(path);
+        int32_t h = 0;
+        ASSERT_EQ(1, XlsReadBook(path, h)) << c.file;
+        QString text;
+        EXPECT_EQ(1, XlsGetStr(text, 256, "A1"));
+        EXPECT_EQ("kept", text);
+        ASSERT_EQ(1, XlsCloseBook(h));
+        EXPECT_EQ(c.opens, XlsOpenBook(path, 0, h)) << c.file;
+        if (c.opens) {
+            ASSERT_EQ(1, XlsCloseBook(h));
+            continue;
+        }
+        QString msg;
+        XlsGetErrorMessage(msg, 200);
+        EXPECT_TRUE(msg.contains("_VBA_PROJECT_CUR")) << msg.toStdString();
+        EXPECT_EQ(before, testenv::readFile(path));
+    }
 }

@@ -1,0 +1,217 @@
+// The catalogue module: the table definitions it creates and its records
+// written into a project database and read back.
+#include "platform/dao/catalogue.h"
+#include "tests/support/test_env.h"
+
+#include <gtest/gtest.h>
+
+using namespace catalogue;
+
+namespace {
+
+dao::Database freshDatabase(const QString &name)
+{
+    const QString path = testenv::freshDir(name) + QStringLiteral("/P.mdb");
+    dao::Database db = dao::defaultWorkspace().createDatabase(path);
+    createCatalogue(db);
+    return db;
+}
+
+// Writes rows (values in field order, a null QString Null) of a table
+// through its records and reads them back as values.
+QList<QStringList> roundTrip(dao::Database &db, const QString &table, const QList<QStringList> &rows)
+{
+    QList<QStringList> out;
+    if (table == TableEnviron) {
+        std::vector<TableEnvironRow> records;
+        for (const QStringList &r : rows)
+            records.push_back(tableEnvironRow(r));
+        appendRows(db, records);
+        for (const auto &r : readTableEnviron(db))
+            out << values(r);
+    } else if (table == TableInf) {
+        std::vector<TableInfRow> records;
+        for (const QStringList &r : rows)
+            records.push_back(tableInfRow(r));
+        appendRows(db, records);
+        for (const auto &r : readTableInf(db))
+            out << values(r);
+    } else if (table == TableColInf) {
+        std::vector<TableColInfRow> records;
+        for (const QStringList &r : rows)
+            records.push_back(tableColInfRow(r));
+        appendRows(db, records);
+        for (const auto &r : readTableColInf(db))
+            out << values(r);
+    } else {
+        std::vector<TableExcelRow> records;
+        for (const QStringList &r : rows)
+            records.push_back({r.value(0)});
+        appendRows(db, records);
+        for (const auto &r : readTableExcel(db))
+            out << values(r);
+    }
+    return out;
+}
+
+QStringList colInf(const QString &code, const QString &number, const QString &caption)
+{
+    return {code, number, caption, QStringLiteral("5"), QStringLiteral("-1"), QStringLiteral("2"), QStringLiteral("0.8661"),
+            QLatin1String(""), QStringLiteral("2"), QStringLiteral("ZMJZ"), QStringLiteral("5"), QStringLiteral("-1"),
+            QStringLiteral("2"), QStringLiteral("220"), QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("1"),
+            QString(), QStringLiteral("1"), QStringLiteral("账面\\价值"), QStringLiteral("220")};
+}
+
+} // namespace
+
+TEST(Catalogue, TablesAreCreatedWithTheDocumentedTypes)
+{
+    dao::Database db = freshDatabase(QStringLiteral("types"));
+    struct Case {
+        QString table;
+        int position;
+        const char *declared;
+    } cases[] = {
+        {TableEnviron, Env::ProjectName, "VARCHAR(100)"}, {TableEnviron, Env::BaseYear, "VARCHAR(4)"},
+        {TableEnviron, Env::BaseDay, "VARCHAR(2)"},       {TableEnviron, Env::Extra7, "VARCHAR(50)"},
+        {TableEnviron, Env::Leader, "VARCHAR(20)"},       {TableEnviron, Env::Firm, "VARCHAR(100)"},
+        {TableEnviron, Env::ChartCode, "INTEGER"},        {TableInf, Inf::Code, "VARCHAR(50)"},
+        {TableInf, Inf::CalcMode, "VARCHAR(50)"},         {TableColInf, ColInf::Code, "VARCHAR(30)"},
+        {TableColInf, ColInf::Number, "SMALLINT"},        {TableColInf, ColInf::Caption, "VARCHAR(100)"},
+        {TableColInf, ColInf::Type, "VARCHAR(30)"},       {TableColInf, ColInf::Trial, "VARCHAR(30)"},
+        {TableColInf, ColInf::PrintCaption, "VARCHAR(100)"}, {TableColInf, ColInf::DefaultWidth, "VARCHAR(30)"},
+        {TableExcel, Excel::Code, "VARCHAR(50)"},
+    };
+    for (const Case &c : cases) {
+        const dao::TableDef def = db.tableDef(c.table);
+        const int i = def.fieldIndex(fieldName(c.position));
+        ASSERT_GE(i, 0) << c.table.toStdString() << " " << c.position;
+        const dao::FieldDef &f = def.fields[i];
+        EXPECT_EQ(dao::declaredType(f.type, f.size), QString::fromLatin1(c.declared))
+            << c.table.toStdString() << "." << fieldName(c.position).toStdString();
+    }
+    EXPECT_EQ(db.tableDef(TableEnviron).fields.size(), Env::Count);
+    EXPECT_EQ(db.tableDef(TableInf).fields.size(), Inf::Count);
+    EXPECT_EQ(db.tableDef(TableColInf).fields.size(), ColInf::Count);
+    EXPECT_EQ(db.tableDef(TableExcel).fields.size(), Excel::Count);
+
+    // One row per table code.
+    TableInfRow row;
+    row.code = QStringLiteral("Table03");
+    appendRows(db, {row});
+    row.code = QStringLiteral("table03");
+    try {
+        appendRows(db, {row});
+        ADD_FAILURE() << "a second row of a table code was written";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(e.number(), dao::ErrDuplicate);
+    }
+}
+
+TEST(Catalogue, RecordsComeBackAsWritten)
+{
+    const QString null;
+    const QString empty = QLatin1String("");
+    struct Case {
+        const char *what;
+        QString table;
+        QList<QStringList> written;
+        QList<QStringList> read;   // empty: as written
+    } cases[] = {
+        {"header with Null parts", TableEnviron,
+         {{QStringLiteral("示例公司资产评估"), QStringLiteral("示例公司"), QStringLiteral("2005"), QStringLiteral("3"),
+           QStringLiteral("31"), null, null, QStringLiteral("示例公司"), QStringLiteral("赵明"), QStringLiteral("孙丽"),
+           QStringLiteral("中正资产评估事务所"), QStringLiteral("1")}},
+         {}},
+        {"header: an empty chart code is Null, a chart code a number", TableEnviron,
+         {{QStringLiteral("甲"), empty, QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31"), empty, empty,
+           empty, empty, empty, empty, empty},
+          {QStringLiteral("乙"), empty, QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31"), empty, empty,
+           empty, empty, empty, empty, QStringLiteral(" 01 ")}},
+         {{QStringLiteral("甲"), empty, QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31"), empty, empty,
+           empty, empty, empty, empty, null},
+          {QStringLiteral("乙"), empty, QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31"), empty, empty,
+           empty, empty, empty, empty, QStringLiteral("1")}}},
+        {"tables in code order, ignoring case, a Null title part kept", TableInf,
+         {{QStringLiteral("Table03-02"), QStringLiteral("3-2"), QStringLiteral("货币资金"), null, QStringLiteral("明细表"),
+           QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Table03"), QStringLiteral("2"), QStringLiteral("0")},
+          {QStringLiteral("Table01"), QStringLiteral("1"), QStringLiteral("汇总表"), empty, empty, QStringLiteral("5"),
+           QStringLiteral("0"), null, null, QStringLiteral("0")},
+          {QStringLiteral("table03"), QStringLiteral(" 3 "), QStringLiteral("流动资产"), empty, QStringLiteral("汇总表"),
+           QStringLiteral("3"), QStringLiteral("27"), QStringLiteral("Table01"), QStringLiteral("1"), QStringLiteral("3")}},
+         {{QStringLiteral("Table01"), QStringLiteral("1"), QStringLiteral("汇总表"), empty, empty, QStringLiteral("5"),
+           QStringLiteral("0"), null, null, QStringLiteral("0")},
+          {QStringLiteral("table03"), QStringLiteral(" 3 "), QStringLiteral("流动资产"), empty, QStringLiteral("汇总表"),
+           QStringLiteral("3"), QStringLiteral("27"), QStringLiteral("Table01"), QStringLiteral("1"), QStringLiteral("3")},
+          {QStringLiteral("Table03-02"), QStringLiteral("3-2"), QStringLiteral("货币资金"), null, QStringLiteral("明细表"),
+           QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Table03"), QStringLiteral("2"), QStringLiteral("0")}}},
+        {"columns in stored order, the column number a number", TableColInf,
+         {colInf(QStringLiteral("Table03"), QStringLiteral("10"), QStringLiteral("账面价值")),
+          colInf(QStringLiteral("Table03"), QStringLiteral("9"), QStringLiteral("评估价值")),
+          colInf(QStringLiteral("Table04"), QStringLiteral("1.0"), QStringLiteral("项目"))},
+         {colInf(QStringLiteral("Table03"), QStringLiteral("10"), QStringLiteral("账面价值")),
+          colInf(QStringLiteral("Table03"), QStringLiteral("9"), QStringLiteral("评估价值")),
+          colInf(QStringLiteral("Table04"), QStringLiteral("1"), QStringLiteral("项目"))}},
+        {"codes last read", TableExcel,
+         {{QStringLiteral("Table03-02")}, {QStringLiteral("Table03-01")}, {empty}},
+         {}},
+    };
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        dao::Database db = freshDatabase(QStringLiteral("round%1").arg(n++));
+        const QList<QStringList> expected = c.read.isEmpty() ? c.written : c.read;
+        const QList<QStringList> got = roundTrip(db, c.table, c.written);
+        EXPECT_EQ(got, expected);
+        // Null reads as a null text, the empty text as an empty one.
+        for (qsizetype r = 0; r < qMin(got.size(), expected.size()); ++r)
+            for (qsizetype f = 0; f < qMin(got[r].size(), expected[r].size()); ++f)
+                EXPECT_EQ(got[r][f].isNull(), expected[r][f].isNull()) << "row " << r << " field " << f + 1;
+        db.close();
+    }
+}
+
+TEST(Catalogue, ReadsOfOneCodeAndOfAHeaderWithoutSomeFields)
+{
+    dao::Database db = freshDatabase(QStringLiteral("keyed"));
+    appendRows(db, std::vector<TableColInfRow>{tableColInfRow(colInf(QStringLiteral("Table03"), QStringLiteral("2"), QStringLiteral("甲"))),
+                                               tableColInfRow(colInf(QStringLiteral("Table04"), QStringLiteral("1"), QStringLiteral("乙"))),
+                                               tableColInfRow(colInf(QStringLiteral("Table03"), QStringLiteral("1"), QStringLiteral("丙")))});
+    std::vector<QString> captions;
+    for (const TableColInfRow &r : readTableColInf(db, QStringLiteral("Table03")))
+        captions.push_back(r.caption);
+    EXPECT_EQ(captions, (std::vector<QString>{QStringLiteral("甲"), QStringLiteral("丙")}));
+
+    TableInfRow inf;
+    inf.title1 = QStringLiteral("货币资金");
+    inf.title3 = QStringLiteral("明细表");
+    EXPECT_EQ(inf.title(), QStringLiteral("货币资金明细表"));
+
+    // A header made without the appraisal firm: the firm reads as Null.
+    db.dropTable(TableEnviron);
+    dao::TableDef env = tableEnvironDef();
+    env.fields.removeAt(Env::Firm);
+    db.createTable(env);
+    TableEnvironRow header;
+    header.projectName = QStringLiteral("项目");
+    header.firm = QStringLiteral("不写入");
+    header.chartCode = QStringLiteral("0");
+    appendRows(db, {header});
+    const auto back = readTableEnviron(db);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].projectName, QStringLiteral("项目"));
+    EXPECT_TRUE(back[0].firm.isNull());
+    EXPECT_EQ(back[0].chartCode, QStringLiteral("0"));
+
+    // Any other catalogue table missing a field is an error.
+    db.dropTable(TableExcel);
+    dao::TableDef excel = tableExcelDef();
+    excel.fields[0].name = QStringLiteral("Code");
+    db.createTable(excel);
+    try {
+        readTableExcel(db);
+        ADD_FAILURE() << "a TableExcel without Field1 was read";
+    } catch (const dao::Error &e) {
+        EXPECT_EQ(e.number(), dao::ErrItemNotFound);
+    }
+}

@@ -49,7 +49,7 @@ QVariant storedValue(const dao::FieldDef &field, const QVariant &v)
 }
 
 // Both catalogue tables keep the table code in their first field.
-static_assert(catalogue::Inf::Code == catalogue::ColInf::Code);
+static_assert(int(catalogue::Inf::Code) == int(catalogue::ColInf::Code));
 QString codeField() { return catalogue::fieldName(catalogue::Inf::Code); }
 
 // A TableInf row of a table of values as a record (Null stays a null text).
@@ -65,7 +65,7 @@ catalogue::TableInfRow tableInfRecord(const ValueRow &row)
         }
         texts.append(s);
     }
-    return catalogue::tableInfRow(texts);
+    return catalogue::fromValues<catalogue::TableInfRow>(texts);
 }
 
 } // namespace

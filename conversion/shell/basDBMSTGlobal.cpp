@@ -60,6 +60,7 @@ static constexpr int kTableInfRequestFields[] = {
     catalogue::Inf::Number, catalogue::Inf::Type,   catalogue::Inf::Parent,    catalogue::Inf::ParentRow,
     catalogue::Inf::CalcMode,
 };
+static_assert(std::size(kTableInfRequestFields) == 9);
 
 static QStringList tableInfFields()
 {
@@ -99,7 +100,7 @@ catalogue::TableInfRow TableInfRequestRow(const QStringList &values, int f, int 
     const qsizetype first = qsizetype(i) * f;
     for (int k = 0; k < int(std::size(kTableInfRequestFields)) && k < f; ++k)
         fields[kTableInfRequestFields[k]] = values.value(first + k);
-    return catalogue::tableInfRow(fields);
+    return catalogue::fromValues<catalogue::TableInfRow>(fields);
 }
 
 qint32 ReadChartCode(const QString &folder, const QString &file)

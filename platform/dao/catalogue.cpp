@@ -173,13 +173,32 @@ QString selectAll(const QString &table) { return QStringLiteral("SELECT * FROM [
 
 QString fieldName(int position) { return QStringLiteral("Field%1").arg(position + 1); }
 
-QStringList values(const TableEnvironRow &row) { return valuesOf(row, kEnvMembers); }
-QStringList values(const TableInfRow &row) { return valuesOf(row, kInfMembers); }
-QStringList values(const TableColInfRow &row) { return valuesOf(row, kColInfMembers); }
-QStringList values(const TableExcelRow &row) { return valuesOf(row, kExcelMembers); }
-TableEnvironRow tableEnvironRow(const QStringList &values) { return rowOf(values, kEnvMembers); }
-TableInfRow tableInfRow(const QStringList &values) { return rowOf(values, kInfMembers); }
-TableColInfRow tableColInfRow(const QStringList &values) { return rowOf(values, kColInfMembers); }
+// The table and the members of each record (given below).
+template <class Row> struct Layout;
+
+template <class Row> QStringList values(const Row &row) { return valuesOf(row, Layout<Row>::members); }
+
+template <class Row> Row fromValues(const QStringList &values) { return rowOf<Row>(values, Layout<Row>::members); }
+
+template <class Row> void appendRows(dao::Database &db, const std::vector<Row> &rows)
+{
+    writeRows(db, Layout<Row>::table(), rows, Layout<Row>::members);
+}
+
+// Each record: its table and members, and the functions made for it.
+#define NUSK_CATALOGUE_RECORD(Row, tableName, memberList)                                                          \
+    template <> struct Layout<Row> {                                                                               \
+        static const QString &table() { return tableName; }                                                        \
+        static constexpr auto &members = memberList;                                                               \
+    };                                                                                                             \
+    template QStringList values(const Row &);                                                                      \
+    template Row fromValues<Row>(const QStringList &);                                                             \
+    template void appendRows(dao::Database &, const std::vector<Row> &);
+NUSK_CATALOGUE_RECORD(TableEnvironRow, TableEnviron, kEnvMembers)
+NUSK_CATALOGUE_RECORD(TableInfRow, TableInf, kInfMembers)
+NUSK_CATALOGUE_RECORD(TableColInfRow, TableColInf, kColInfMembers)
+NUSK_CATALOGUE_RECORD(TableExcelRow, TableExcel, kExcelMembers)
+#undef NUSK_CATALOGUE_RECORD
 
 dao::TableDef tableEnvironDef() { return tableDef(TableEnviron, kEnvShapes); }
 
@@ -239,10 +258,5 @@ std::vector<TableExcelRow> readTableExcel(const dao::Database &db)
 {
     return readRows(db, TableExcel, selectAll(TableExcel), {}, kExcelMembers);
 }
-
-void appendRows(dao::Database &db, const std::vector<TableEnvironRow> &rows) { writeRows(db, TableEnviron, rows, kEnvMembers); }
-void appendRows(dao::Database &db, const std::vector<TableInfRow> &rows) { writeRows(db, TableInf, rows, kInfMembers); }
-void appendRows(dao::Database &db, const std::vector<TableColInfRow> &rows) { writeRows(db, TableColInf, rows, kColInfMembers); }
-void appendRows(dao::Database &db, const std::vector<TableExcelRow> &rows) { writeRows(db, TableExcel, rows, kExcelMembers); }
 
 } // namespace catalogue

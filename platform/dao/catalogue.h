@@ -123,14 +123,10 @@ struct TableExcelRow {
     bool operator==(const TableExcelRow &) const = default;
 };
 
-// A record as its values in field order, and back (missing values Null).
-QStringList values(const TableEnvironRow &row);
-QStringList values(const TableInfRow &row);
-QStringList values(const TableColInfRow &row);
-QStringList values(const TableExcelRow &row);
-TableEnvironRow tableEnvironRow(const QStringList &values);
-TableInfRow tableInfRow(const QStringList &values);
-TableColInfRow tableColInfRow(const QStringList &values);
+// A record (Row is one of the four above) as its values in field order, and
+// back (missing values Null).
+template <class Row> QStringList values(const Row &row);
+template <class Row> Row fromValues(const QStringList &values);
 
 // ---------------------------------------------------------------- schemas
 
@@ -156,10 +152,7 @@ std::vector<TableColInfRow> readTableColInf(const dao::Database &db);
 std::vector<TableColInfRow> readTableColInf(const dao::Database &db, const QString &code);
 std::vector<TableExcelRow> readTableExcel(const dao::Database &db);
 
-// Adds the records after the table's rows.
-void appendRows(dao::Database &db, const std::vector<TableEnvironRow> &rows);
-void appendRows(dao::Database &db, const std::vector<TableInfRow> &rows);
-void appendRows(dao::Database &db, const std::vector<TableColInfRow> &rows);
-void appendRows(dao::Database &db, const std::vector<TableExcelRow> &rows);
+// Adds the records after the rows of their table.
+template <class Row> void appendRows(dao::Database &db, const std::vector<Row> &rows);
 
 } // namespace catalogue

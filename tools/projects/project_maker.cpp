@@ -154,7 +154,7 @@ Description parse(const QString &text)
             QStringList texts;
             for (const QString &c : cs)
                 texts.append(cellText(c));
-            d.tableInf.push_back(catalogue::tableInfRow(texts));
+            d.tableInf.push_back(catalogue::fromValues<catalogue::TableInfRow>(texts));
         } else if (word == u"datatable") {
             d.data.append(DataTable{rest, {}, {}});
             data = &d.data.last();
@@ -243,7 +243,7 @@ catalogue::TableColInfRow colInfRow(const QString &code, int n, const Column &c)
     QStringList texts = catalogue::values(row);
     for (QString &t : texts)
         t = nonNull(t);
-    return catalogue::tableColInfRow(texts);
+    return catalogue::fromValues<catalogue::TableColInfRow>(texts);
 }
 
 void write(const Description &d, dao::Database &db)

@@ -18,40 +18,30 @@ dao::Database freshDatabase(const QString &name)
 }
 
 // Writes rows (values in field order, a null QString Null) of a table
-// through its records and reads them back as values.
+// through its records and reads them back with read as values.
+template <class Row>
+QList<QStringList> roundTrip(dao::Database &db, const QList<QStringList> &rows,
+                             std::vector<Row> (*read)(const dao::Database &))
+{
+    std::vector<Row> records;
+    for (const QStringList &r : rows)
+        records.push_back(fromValues<Row>(r));
+    appendRows(db, records);
+    QList<QStringList> out;
+    for (const Row &r : read(db))
+        out << values(r);
+    return out;
+}
+
 QList<QStringList> roundTrip(dao::Database &db, const QString &table, const QList<QStringList> &rows)
 {
-    QList<QStringList> out;
-    if (table == TableEnviron) {
-        std::vector<TableEnvironRow> records;
-        for (const QStringList &r : rows)
-            records.push_back(tableEnvironRow(r));
-        appendRows(db, records);
-        for (const auto &r : readTableEnviron(db))
-            out << values(r);
-    } else if (table == TableInf) {
-        std::vector<TableInfRow> records;
-        for (const QStringList &r : rows)
-            records.push_back(tableInfRow(r));
-        appendRows(db, records);
-        for (const auto &r : readTableInf(db))
-            out << values(r);
-    } else if (table == TableColInf) {
-        std::vector<TableColInfRow> records;
-        for (const QStringList &r : rows)
-            records.push_back(tableColInfRow(r));
-        appendRows(db, records);
-        for (const auto &r : readTableColInf(db))
-            out << values(r);
-    } else {
-        std::vector<TableExcelRow> records;
-        for (const QStringList &r : rows)
-            records.push_back({r.value(0)});
-        appendRows(db, records);
-        for (const auto &r : readTableExcel(db))
-            out << values(r);
-    }
-    return out;
+    if (table == TableEnviron)
+        return roundTrip<TableEnvironRow>(db, rows, readTableEnviron);
+    if (table == TableInf)
+        return roundTrip<TableInfRow>(db, rows, readTableInf);
+    if (table == TableColInf)
+        return roundTrip<TableColInfRow>(db, rows, readTableColInf);
+    return roundTrip<TableExcelRow>(db, rows, readTableExcel);
 }
 
 QStringList colInf(const QString &code, const QString &number, const QString &caption)
@@ -98,10 +88,10 @@ TEST(Catalogue, TablesAreCreatedWithTheDocumentedTypes)
     // One row per table code.
     TableInfRow row;
     row.code = QStringLiteral("Table03");
-    appendRows(db, {row});
+    appendRows<TableInfRow>(db, {row});
     row.code = QStringLiteral("table03");
     try {
-        appendRows(db, {row});
+        appendRows<TableInfRow>(db, {row});
         ADD_FAILURE() << "a second row of a table code was written";
     } catch (const dao::Error &e) {
         EXPECT_EQ(e.number(), dao::ErrDuplicate);
@@ -174,9 +164,9 @@ TEST(Catalogue, RecordsComeBackAsWritten)
 TEST(Catalogue, ReadsOfOneCodeAndOfAHeaderWithoutSomeFields)
 {
     dao::Database db = freshDatabase(QStringLiteral("keyed"));
-    appendRows(db, std::vector<TableColInfRow>{tableColInfRow(colInf(QStringLiteral("Table03"), QStringLiteral("2"), QStringLiteral("甲"))),
-                                               tableColInfRow(colInf(QStringLiteral("Table04"), QStringLiteral("1"), QStringLiteral("乙"))),
-                                               tableColInfRow(colInf(QStringLiteral("Table03"), QStringLiteral("1"), QStringLiteral("丙")))});
+    appendRows(db, std::vector<TableColInfRow>{fromValues<TableColInfRow>(colInf(QStringLiteral("Table03"), QStringLiteral("2"), QStringLiteral("甲"))),
+                                               fromValues<TableColInfRow>(colInf(QStringLiteral("Table04"), QStringLiteral("1"), QStringLiteral("乙"))),
+                                               fromValues<TableColInfRow>(colInf(QStringLiteral("Table03"), QStringLiteral("1"), QStringLiteral("丙")))});
     std::vector<QString> captions;
     for (const TableColInfRow &r : readTableColInf(db, QStringLiteral("Table03")))
         captions.push_back(r.caption);
@@ -196,7 +186,7 @@ TEST(Catalogue, ReadsOfOneCodeAndOfAHeaderWithoutSomeFields)
     header.projectName = QStringLiteral("项目");
     header.firm = QStringLiteral("不写入");
     header.chartCode = QStringLiteral("0");
-    appendRows(db, {header});
+    appendRows<TableEnvironRow>(db, {header});
     const auto back = readTableEnviron(db);
     ASSERT_EQ(back.size(), 1u);
     EXPECT_EQ(back[0].projectName, QStringLiteral("项目"));

@@ -205,3 +205,36 @@ TEST(Catalogue, ReadsOfOneCodeAndOfAHeaderWithoutSomeFields)
         EXPECT_EQ(e.number(), dao::ErrItemNotFound);
     }
 }
+
+// Each named part of a record is stored in the field the format gives it:
+// part k of the record below holds the text k and lands in Field<k>.
+TEST(Catalogue, NamedPartsLandInTheirFields)
+{
+    dao::Database db = freshDatabase(QStringLiteral("named"));
+    auto k = [](int n) { return QString::number(n); };
+    appendRows<TableEnvironRow>(db, {{.projectName = k(1), .client = k(2), .baseYear = k(3), .baseMonth = k(4),
+                                      .baseDay = k(5), .extra6 = k(6), .extra7 = k(7), .holder = k(8), .leader = k(9),
+                                      .appraiser = k(10), .firm = k(11), .chartCode = k(12)}});
+    appendRows<TableInfRow>(db, {{.code = k(1), .number = k(2), .title1 = k(3), .title2 = k(4), .title3 = k(5),
+                                  .type = k(6), .method = k(7), .parent = k(8), .parentRow = k(9), .calcMode = k(10)}});
+    appendRows<TableColInfRow>(
+        db, {{.code = k(1), .number = k(2), .caption = k(3), .type = k(4), .inputWidth = k(5), .decimals = k(6),
+              .displayWidth = k(7), .format = k(8), .total = k(9), .fieldName = k(10), .fieldType = k(11),
+              .fieldWidth = k(12), .fieldDecimals = k(13), .printWidth = k(14), .printPosition = k(15),
+              .password = k(16), .noPassword = k(17), .role = k(18), .trial = k(19), .printCaption = k(20),
+              .defaultWidth = k(21)}});
+    appendRows<TableExcelRow>(db, {{.code = k(1)}});
+    for (const auto &[table, count] : {std::pair{TableEnviron, int(Env::Count)}, std::pair{TableInf, int(Inf::Count)},
+                                       std::pair{TableColInf, int(ColInf::Count)}, std::pair{TableExcel, int(Excel::Count)}}) {
+        QStringList names, expected, stored;
+        for (int i = 0; i < count; ++i) {
+            names << QStringLiteral("Field%1").arg(i + 1);
+            expected << k(i + 1);
+        }
+        ASSERT_EQ(db.readText(table, names, stored), 1) << table.toStdString();
+        EXPECT_EQ(stored, expected) << table.toStdString();
+    }
+    EXPECT_EQ(readTableInf(db)[0].parent, k(8));
+    EXPECT_EQ(readTableColInf(db)[0].role, k(18));
+    EXPECT_EQ(readTableEnviron(db)[0].holder, k(8));
+}

@@ -1,5 +1,6 @@
 #include "structure_editor/basDataAccess.h"
 
+#include "platform/dao/catalogue.h"
 #include "platform/dao/dao.h"
 #include "platform/win/prompter.h"
 
@@ -8,6 +9,8 @@
 #include <QSet>
 #include <QTreeWidget>
 #include <QTreeWidgetItemIterator>
+
+#include <iterator>
 
 namespace quarno {
 
@@ -45,21 +48,42 @@ QVariant storedValue(const dao::FieldDef &field, const QVariant &v)
     return s;
 }
 
+// Both catalogue tables keep the table code in their first field.
+static_assert(int(catalogue::Inf::Code) == int(catalogue::ColInf::Code));
+QString codeField() { return catalogue::fieldName(catalogue::Inf::Code); }
+
+// A TableInf row of a table of values as a record (Null stays a null text).
+catalogue::TableInfRow tableInfRecord(const ValueRow &row)
+{
+    QStringList texts;
+    for (const QVariant &v : row) {
+        QString s;
+        if (v.isValid() && !v.isNull()) {
+            s = ValueText(v);
+            if (s.isNull())
+                s = QLatin1String("");
+        }
+        texts.append(s);
+    }
+    return catalogue::fromValues<catalogue::TableInfRow>(texts);
+}
+
 } // namespace
 
 void InitFieldDefinitions()
 {
-    static const char *const infCaptions[10] = {"表名", "序号", "名称", "类型", "其他",
-                                                 "表类型", "分析方法", "父表", "父行", "试算方法"};
+    static const char *const infCaptions[] = {"表名", "序号", "名称", "类型", "其他",
+                                              "表类型", "分析方法", "父表", "父行", "试算方法"};
+    static_assert(std::size(infCaptions) == catalogue::Inf::Count);
     TableInfFields.clear();
-    for (int i = 0; i < 10; ++i)
-        TableInfFields.push_back({QStringLiteral("Field%1").arg(i + 1), QString::fromUtf8(infCaptions[i]), 0, 0, 0});
+    for (int i = 0; i < catalogue::Inf::Count; ++i)
+        TableInfFields.push_back({catalogue::fieldName(i), QString::fromUtf8(infCaptions[i]), 0, 0, 0});
 
     struct ColDef {
         const char *caption;
         int length, width, kind;
     };
-    static const ColDef cols[21] = {
+    static const ColDef cols[] = {
         {"表名", 20, 15, 0},     {"列号", 12, 6, 0},      {"名称", 20, 10, 1},     {"类型", 12, 8, 2},
         {"输入宽度", 12, 10, 1}, {"小数位数", 12, 10, 1}, {"显示宽度", 20, 10, 1}, {"字段格式", 20, 12, 0},
         {"合计", 12, 10, 2},     {"字段名", 20, 10, 0},   {"字段类型", 12, 10, 0}, {"字段宽度", 12, 10, 0},
@@ -67,10 +91,11 @@ void InitFieldDefinitions()
         {"非口令", 12, 10, 0},   {"ADJUST", 12, 10, 0},   {"试算方法", 12, 10, 0}, {"打印字段", 12, 10, 1},
         {"默认宽度", 12, 8, 0},
     };
+    static_assert(std::size(cols) == catalogue::ColInf::Count);
     TableColInfFields.clear();
-    for (int i = 0; i < 21; ++i)
-        TableColInfFields.push_back({QStringLiteral("Field%1").arg(i + 1), QString::fromUtf8(cols[i].caption),
-                                     cols[i].length, cols[i].width, cols[i].kind});
+    for (int i = 0; i < catalogue::ColInf::Count; ++i)
+        TableColInfFields.push_back({catalogue::fieldName(i), QString::fromUtf8(cols[i].caption), cols[i].length,
+                                     cols[i].width, cols[i].kind});
 }
 
 QString ValueText(const QVariant &v)
@@ -113,9 +138,9 @@ bool LoadTableRows(const QString &path, const QString &tableName, const FieldDef
         // The table name is ours (a catalogue table); the code is a parameter.
         const QString table = u'[' + tableName + u']';
         dao::Recordset rs = keyed
-                                ? db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE [Field1] = ?").arg(table),
+                                ? db.openRecordset(QStringLiteral("SELECT * FROM %1 WHERE [%2] = ?").arg(table, codeField()),
                                                    dao::dbOpenSnapshot, 0, {CurrentTableCode})
-                                : db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY [Field1]").arg(table),
+                                : db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY [%2]").arg(table, codeField()),
                                                    dao::dbOpenSnapshot);
         std::vector<int> index;
         for (const FieldDefinition &f : fields) {
@@ -156,7 +181,7 @@ bool SaveTableRows(const QString &path, const QString &tableName, const FieldDef
         // The deletion and the new rows are one unit: a failure keeps the old rows.
         ws.beginTrans();
         inTrans = true;
-        db.execute(QStringLiteral("DELETE FROM [%1] WHERE [Field1] = ?").arg(tableName), {CurrentTableCode});
+        db.execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(tableName, codeField()), {CurrentTableCode});
         dao::Recordset rs = db.openRecordset(tableName, dao::dbOpenTable);
         std::vector<int> index;
         for (const FieldDefinition &f : fields) {
@@ -233,7 +258,7 @@ bool FillTableTree(QTreeWidget *tree, const ImageList &images)
         return false;
     }
     TableValues rows;
-    if (!LoadTableRows(DatabasePath, QStringLiteral("TableInf"), TableInfFields, rows, false)) {
+    if (!LoadTableRows(DatabasePath, catalogue::TableInf, TableInfFields, rows, false)) {
         tree->clear();
         return false;
     }
@@ -241,32 +266,31 @@ bool FillTableTree(QTreeWidget *tree, const ImageList &images)
     TableList.reserve(rows.size());
     tree->clear();
 
-    auto isNull = [](const QVariant &v) { return !v.isValid() || v.isNull(); };
     QMap<QString, QTreeWidgetItem *> byKey;
     QTreeWidgetItem *last = nullptr;
-    for (const ValueRow &row : rows) {
-        const QVariant &f1 = row[0], &f2 = row[1], &f8 = row[7];
-        if (isNull(f1) || isNull(f2) || (isNull(row[2]) && isNull(row[3]) && isNull(row[4])))
+    for (const ValueRow &values : rows) {
+        const catalogue::TableInfRow row = tableInfRecord(values);
+        if (row.code.isNull() || row.number.isNull()
+            || (row.title1.isNull() && row.title2.isNull() && row.title3.isNull()))
             break;
-        const QString code = ValueText(f1);
-        TableList.push_back({code, ValueText(row[2]) + ValueText(row[3]) + ValueText(row[4])});
-        const QString key = code.trimmed();
+        TableList.push_back({row.code, row.title()});
+        const QString key = row.code.trimmed();
         if (byKey.contains(key)) {
             last = nullptr;
             break;
         }
         QTreeWidgetItem *node = nullptr;
-        if (code == QLatin1String("Table01")) {
+        if (row.code == QLatin1String("Table01")) {
             node = new QTreeWidgetItem(tree);
         } else {
-            if (isNull(f8))
+            if (row.parent.isNull())
                 break;
-            QTreeWidgetItem *parent = byKey.value(ValueText(f8).trimmed());
+            QTreeWidgetItem *parent = byKey.value(row.parent.trimmed());
             if (!parent)
                 break;
             node = new QTreeWidgetItem(parent);
         }
-        node->setText(0, ValueText(f2).trimmed());
+        node->setText(0, row.number.trimmed());
         node->setData(0, NodeKeyRole, key);
         SetNodeImage(node, QStringLiteral("TableUnOpen"), images);
         byKey.insert(key, node);

@@ -1,6 +1,6 @@
 # Sample project databases from readable descriptions (projects/*.txt).
 add_library(nusk_project_maker STATIC projects/project_maker.cpp projects/project_maker.h)
-target_link_libraries(nusk_project_maker PUBLIC nusk_dao Qt6::Core)
+target_link_libraries(nusk_project_maker PUBLIC nusk_dao nusk_catalogue Qt6::Core)
 
 add_executable(nusk_make_project projects/make_project.cpp)
 target_link_libraries(nusk_make_project PRIVATE nusk_project_maker)

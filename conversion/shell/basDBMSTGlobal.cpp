@@ -2,6 +2,8 @@
 
 #include "conversion/shell/basMisc.h"
 
+#include <iterator>
+
 namespace lirvane {
 
 qint32 G_ChartCode = 0;
@@ -43,27 +45,43 @@ void CloseDbFile(DbHandle &db)
 
 int MakeEnvironRequest(const DbHandle &db, TableRequest &request)
 {
+    using catalogue::Env;
     request.Db = db;
-    request.Source = QStringLiteral("TableEnviron");
-    request.Fields = {QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field8"),
-                      QStringLiteral("Field3"), QStringLiteral("Field4"), QStringLiteral("Field5")};
+    request.Source = catalogue::TableEnviron;
+    request.Fields.clear();
+    for (int field : {Env::ProjectName, Env::Client, Env::Holder, Env::BaseYear, Env::BaseMonth, Env::BaseDay})
+        request.Fields.append(catalogue::fieldName(field));
     return 6;
 }
 
+// The TableInf fields of a catalogue request, in the order of its values.
+static constexpr int kTableInfRequestFields[] = {
+    catalogue::Inf::Code,   catalogue::Inf::Title1, catalogue::Inf::Title2,    catalogue::Inf::Title3,
+    catalogue::Inf::Number, catalogue::Inf::Type,   catalogue::Inf::Parent,    catalogue::Inf::ParentRow,
+    catalogue::Inf::CalcMode,
+};
+static_assert(std::size(kTableInfRequestFields) == 9);
+
 static QStringList tableInfFields()
 {
-    return {QStringLiteral("Field1"), QStringLiteral("Field3"), QStringLiteral("Field4"),
-            QStringLiteral("Field5"), QStringLiteral("Field2"), QStringLiteral("Field6"),
-            QStringLiteral("Field8"), QStringLiteral("Field9"), QStringLiteral("Field10")};
+    QStringList fields;
+    for (int field : kTableInfRequestFields)
+        fields.append(catalogue::fieldName(field));
+    return fields;
+}
+
+static QString selectTableInf() { return QStringLiteral("SELECT * FROM [") + catalogue::TableInf + QStringLiteral("]"); }
+
+static QString byTableCode()
+{
+    return QStringLiteral(" ORDER BY [") + catalogue::fieldName(catalogue::Inf::Code) + QStringLiteral("]");
 }
 
 int MakeTableInfRequest(const DbHandle &db, TableRequest &request)
 {
     request.Db = db;
-    request.Source = QStringLiteral("SELECT * FROM [") + QStringLiteral("TableInf") + QStringLiteral("]")
-        + QStringLiteral(" WHERE [") + QStringLiteral("Field1") + QStringLiteral("]<>") + u'"'
-        + QStringLiteral("Table01") + u'"' + QStringLiteral(" ORDER BY [") + QStringLiteral("Field1")
-        + QStringLiteral("]");
+    request.Source = selectTableInf() + QStringLiteral(" WHERE [") + catalogue::fieldName(catalogue::Inf::Code)
+        + QStringLiteral("]<>") + u'"' + QStringLiteral("Table01") + u'"' + byTableCode();
     request.Fields = tableInfFields();
     return 9;
 }
@@ -71,10 +89,18 @@ int MakeTableInfRequest(const DbHandle &db, TableRequest &request)
 int MakeTableInfRequestAll(const DbHandle &db, TableRequest &request)
 {
     request.Db = db;
-    request.Source = QStringLiteral("SELECT * FROM [") + QStringLiteral("TableInf") + QStringLiteral("]")
-        + QStringLiteral(" ORDER BY [") + QStringLiteral("Field1") + QStringLiteral("]");
+    request.Source = selectTableInf() + byTableCode();
     request.Fields = tableInfFields();
     return 9;
+}
+
+catalogue::TableInfRow TableInfRequestRow(const QStringList &values, int f, int i)
+{
+    QStringList fields(catalogue::Inf::Count);
+    const qsizetype first = qsizetype(i) * f;
+    for (int k = 0; k < int(std::size(kTableInfRequestFields)) && k < f; ++k)
+        fields[kTableInfRequestFields[k]] = values.value(first + k);
+    return catalogue::fromValues<catalogue::TableInfRow>(fields);
 }
 
 qint32 ReadChartCode(const QString &folder, const QString &file)
@@ -84,8 +110,8 @@ qint32 ReadChartCode(const QString &folder, const QString &file)
         return 0;
     TableRequest request;
     request.Db = db;
-    request.Source = QStringLiteral("Select Top 1 * From ") + QStringLiteral("TableEnviron");
-    request.Fields = {QStringLiteral("Field12")};
+    request.Source = QStringLiteral("Select Top 1 * From ") + catalogue::TableEnviron;
+    request.Fields = {catalogue::fieldName(catalogue::Env::ChartCode)};
     QStringList values;
     const int n = ReadTableRows(request, values);
     CloseDbFile(db);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "conversion/shell/basReadWrite.h"
+#include "platform/dao/catalogue.h"
 
 #include <functional>
 
@@ -30,6 +31,10 @@ int MakeEnvironRequest(const DbHandle &db, TableRequest &request);
 int MakeTableInfRequest(const DbHandle &db, TableRequest &request);
 // As MakeTableInfRequest, with "Table01". Returns 9.
 int MakeTableInfRequestAll(const DbHandle &db, TableRequest &request);
+
+// The catalogue row i of the texts a TableInf request read (f fields a row,
+// in the request's order); the fields the request does not read stay Null.
+catalogue::TableInfRow TableInfRequestRow(const QStringList &values, int f, int i);
 
 // Field12 of the first TableEnviron row as a whole number; 0 when it is
 // empty, no number, or the database cannot be opened or read.

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 
 namespace lirvane {
 
@@ -140,14 +141,15 @@ clsTable &TableAt(int p)
 
 // A catalogue number: the trimmed text as a decimal number, cut down to the
 // whole number below it.
-static qint16 catalogueNumber(const QString &text, const char *what)
+static qint16 catalogueNumber(const QString &text, int field)
 {
+    auto what = [field] { return catalogue::fieldName(field).toStdString(); };
     const auto v = dao::parseNumber(text.trimmed());
     if (!v || !std::isfinite(*v))
-        throw std::invalid_argument(what);
+        throw std::invalid_argument(what());
     const double whole = std::floor(*v);
     if (whole < std::numeric_limits<qint16>::min() || whole > std::numeric_limits<qint16>::max())
-        throw std::invalid_argument(what);
+        throw std::invalid_argument(what());
     return qint16(whole);
 }
 
@@ -159,20 +161,20 @@ static void buildList(int n, int f, const QStringList &values, bool all)
     G_Tables.resize(size_t(n) + 2);
     for (int i = 0; i < n; ++i) {
         const int p = all ? i + 1 : i + 2;
-        auto v = [&](int k) { return values[qsizetype(i) * f + k].trimmed(); };
+        const catalogue::TableInfRow row = TableInfRequestRow(values, f, i);
         auto t = std::make_unique<clsTable>();
         t->SetSystemCode(clamp16(p));
-        t->SetTableName(v(0));
-        t->SetTableType(catalogueNumber(v(5), "Field6"));
-        t->SetFather(v(6));
+        t->SetTableName(row.code.trimmed());
+        t->SetTableType(catalogueNumber(row.type, catalogue::Inf::Type));
+        t->SetFather(row.parent.trimmed());
         if (!(all && i == 0))
-            t->SetFatherRow(catalogueNumber(v(7), "Field9"));
-        t->SetCalcMode(catalogueNumber(v(8), "Field10"));
-        t->SetSzCaption(0, v(4));
-        t->SetSzCaption(1, v(1));
-        t->SetSzCaption(3, v(2));
-        t->SetSzCaption(4, v(3));
-        const QString sepOf = all ? v(1) : v(2);
+            t->SetFatherRow(catalogueNumber(row.parentRow, catalogue::Inf::ParentRow));
+        t->SetCalcMode(catalogueNumber(row.calcMode, catalogue::Inf::CalcMode));
+        t->SetSzCaption(0, row.number.trimmed());
+        t->SetSzCaption(1, row.title1.trimmed());
+        t->SetSzCaption(3, row.title2.trimmed());
+        t->SetSzCaption(4, row.title3.trimmed());
+        const QString sepOf = (all ? row.title1 : row.title2).trimmed();
         t->SetSzCaption(2, sepOf.isEmpty() ? QString() : QStringLiteral("--"));
         G_Tables[size_t(p)] = std::move(t);
     }

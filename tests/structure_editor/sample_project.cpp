@@ -1,5 +1,7 @@
 #include "tests/structure_editor/sample_project.h"
 
+#include "platform/dao/catalogue.h"
+
 namespace quarno::sample {
 
 namespace {
@@ -14,77 +16,66 @@ void addRow(dao::Database &db, const QString &table, const QVariantList &fields)
     rs.close();
 }
 
-dao::TableDef textTable(const QString &name, int count, int size)
-{
-    dao::TableDef def;
-    def.name = name;
-    for (int i = 1; i <= count; ++i) {
-        dao::FieldDef f;
-        f.name = QStringLiteral("Field%1").arg(i);
-        f.type = dao::FieldType::Text;
-        f.size = size;
-        def.fields.append(f);
-    }
-    return def;
-}
-
 } // namespace
 
 void CreateCatalogue(dao::Database &db, int textSize)
 {
-    db.createTable(textTable(QStringLiteral("TableEnviron"), 12, 50));
-    dao::TableDef inf = textTable(QStringLiteral("TableInf"), 10, textSize);
-    inf.indexes.append({QStringLiteral("PrimaryKey"), {QStringLiteral("Field1")}, true});
-    db.createTable(inf);
-    db.createTable(textTable(QStringLiteral("TableColInf"), 21, textSize));
-    db.createTable(textTable(QStringLiteral("TableExcel"), 1, 50));
+    db.createTable(catalogue::tableEnvironDef());
+    for (dao::TableDef def : {catalogue::tableInfDef(), catalogue::tableColInfDef()}) {
+        for (dao::FieldDef &f : def.fields)
+            if (f.type == dao::FieldType::Text)
+                f.size = textSize;
+        db.createTable(def);
+    }
+    db.createTable(catalogue::tableExcelDef());
 }
 
-void AddTable(dao::Database &db, const QVariantList &fields) { addRow(db, QStringLiteral("TableInf"), fields); }
+void AddTable(dao::Database &db, const QVariantList &fields) { addRow(db, catalogue::TableInf, fields); }
 
-void AddColumnRow(dao::Database &db, const QVariantList &fields) { addRow(db, QStringLiteral("TableColInf"), fields); }
+void AddColumnRow(dao::Database &db, const QVariantList &fields) { addRow(db, catalogue::TableColInf, fields); }
 
 QVariantList ColumnRow(const QString &code, int number, const QString &caption, const QString &type,
                        const QString &fieldName, int inputWidth, int decimals, const QString &trial,
                        const QString &role)
 {
     const bool numeric = type == QLatin1String("5") || type == QLatin1String("2");
-    const QString n = QString::number(number);
-    const QString w = QString::number(inputWidth);
-    const QString d = decimals > 0 ? QString::number(decimals) : QString();
-    return {code,                                  // Field1
-            n,                                     // Field2
-            caption,                               // Field3
-            type,                                  // Field4
-            w,                                     // Field5
-            d,                                     // Field6
-            QStringLiteral("0.5906"),              // Field7
-            QString(),                             // Field8
-            numeric ? QStringLiteral("2") : QStringLiteral("1"), // Field9
-            fieldName,                             // Field10
-            type,                                  // Field11
-            w,                                     // Field12
-            d,                                     // Field13
-            QStringLiteral("150"),                 // Field14
-            numeric ? QStringLiteral("2") : QStringLiteral("0"), // Field15
-            QStringLiteral("0"),                   // Field16
-            QStringLiteral("1"),                   // Field17
-            role.isNull() ? QVariant() : QVariant(role), // Field18
-            trial,                                 // Field19
-            caption,                               // Field20
-            QStringLiteral("150")};                // Field21
+    catalogue::TableColInfRow row;
+    row.code = code;
+    row.number = QString::number(number);
+    row.caption = caption;
+    row.type = type;
+    row.inputWidth = QString::number(inputWidth);
+    row.decimals = decimals > 0 ? QString::number(decimals) : QString();
+    row.displayWidth = QStringLiteral("0.5906");
+    row.total = numeric ? QStringLiteral("2") : QStringLiteral("1");
+    row.fieldName = fieldName;
+    row.fieldType = type;
+    row.fieldWidth = row.inputWidth;
+    row.fieldDecimals = row.decimals;
+    row.printWidth = QStringLiteral("150");
+    row.printPosition = numeric ? QStringLiteral("2") : QStringLiteral("0");
+    row.password = QStringLiteral("0");
+    row.noPassword = QStringLiteral("1");
+    row.trial = trial;
+    row.printCaption = caption;
+    row.defaultWidth = QStringLiteral("150");
+    // Every field is written as a text (an unset one empty), but a role not
+    // given stays Null.
+    QVariantList out;
+    for (const QString &v : catalogue::values(row))
+        out.append(QVariant(v));
+    out[catalogue::ColInf::Role] = role.isNull() ? QVariant() : QVariant(role);
+    return out;
 }
 
 void CreateDataTable(dao::Database &db, const QString &code, const QList<QVariantList> &rows)
 {
-    dao::Recordset rs = db.openRecordset(QStringLiteral("SELECT * FROM [TableColInf] WHERE [Field1] = ?"),
-                                         dao::dbOpenSnapshot, 0, {code});
     dao::TableDef def;
     def.name = code;
-    while (!rs.eof()) {
+    for (const catalogue::TableColInfRow &column : catalogue::readTableColInf(db, code)) {
         dao::FieldDef f;
-        f.name = rs.value(QStringLiteral("Field10")).toString();
-        const QString type = rs.value(QStringLiteral("Field4")).toString().trimmed();
+        f.name = column.fieldName;
+        const QString type = column.type.trimmed();
         if (type == QLatin1String("5")) {
             f.type = dao::FieldType::Double;
         } else if (type == QLatin1String("2")) {
@@ -93,12 +84,10 @@ void CreateDataTable(dao::Database &db, const QString &code, const QList<QVarian
             f.type = dao::FieldType::Date;
         } else {
             f.type = dao::FieldType::Text;
-            f.size = std::max(rs.value(QStringLiteral("Field5")).toInt(), 1);
+            f.size = std::max(column.inputWidth.toInt(), 1);
         }
         def.fields.append(f);
-        rs.moveNext();
     }
-    rs.close();
     db.createTable(def);
     for (const QVariantList &row : rows)
         addRow(db, code, row);
@@ -109,7 +98,7 @@ bool MakeSampleProject(const QString &path, QString *error)
     try {
         dao::Database db = dao::defaultWorkspace().createDatabase(path);
         CreateCatalogue(db);
-        addRow(db, QStringLiteral("TableEnviron"),
+        addRow(db, catalogue::TableEnviron,
                {QStringLiteral("示例评估项目"), QStringLiteral("示例委托单位"), QStringLiteral("2026"),
                 QStringLiteral("6"), QStringLiteral("30"), QString(), QString(), QStringLiteral("示例资产占有单位"),
                 QStringLiteral("张三"), QStringLiteral("李四"), QStringLiteral("示例评估机构"), QStringLiteral("0")});

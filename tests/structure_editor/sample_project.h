@@ -10,8 +10,9 @@
 
 namespace quarno::sample {
 
-// Creates empty TableEnviron, TableInf, TableColInf and TableExcel tables,
-// every catalogue field a text of textSize characters.
+// Creates empty TableEnviron, TableInf, TableColInf and TableExcel tables as
+// the product makes them, but with every text field of TableInf and
+// TableColInf textSize characters long.
 void CreateCatalogue(dao::Database &db, int textSize = 50);
 
 // One TableInf row (Field1..Field10; a Null QVariant stays Null).

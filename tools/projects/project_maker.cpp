@@ -1,5 +1,6 @@
 #include "tools/projects/project_maker.h"
 
+#include "platform/dao/catalogue.h"
 #include "platform/dao/dao.h"
 
 #include <QFile>
@@ -32,7 +33,7 @@ struct DataTable {
 struct Description {
     QList<Table> tables;
     bool catalogue = false;
-    QList<QVariantList> tableInf;
+    std::vector<catalogue::TableInfRow> tableInf;
     QList<DataTable> data;
 };
 
@@ -55,6 +56,12 @@ QVariant cellValue(const QString &c)
         return QVariant();
     return c;
 }
+
+// A text to store as a text: an empty one is the empty text, never Null.
+QString nonNull(const QString &c) { return c.isNull() ? QString(QLatin1String("")) : c; }
+
+// A cell as a catalogue text: "~" Null, anything else a text.
+QString cellText(const QString &c) { return c == u"~" ? QString() : nonNull(c); }
 
 dao::FieldDef parseField(const QString &definition, int line)
 {
@@ -142,12 +149,12 @@ Description parse(const QString &text)
             data = nullptr;
         } else if (word == u"tableinf") {
             const QStringList cs = cells(rest);
-            if (cs.size() != 10)
-                throw ParseError{ln, QStringLiteral("tableinf wants 10 values")};
-            QVariantList row;
+            if (cs.size() != catalogue::Inf::Count)
+                throw ParseError{ln, QStringLiteral("tableinf wants %1 values").arg(catalogue::Inf::Count)};
+            QStringList texts;
             for (const QString &c : cs)
-                row.append(cellValue(c));
-            d.tableInf.append(row);
+                texts.append(cellText(c));
+            d.tableInf.push_back(catalogue::fromValues<catalogue::TableInfRow>(texts));
         } else if (word == u"datatable") {
             d.data.append(DataTable{rest, {}, {}});
             data = &d.data.last();
@@ -174,15 +181,6 @@ Description parse(const QString &text)
         }
     }
     return d;
-}
-
-dao::FieldDef text(const QString &name, int size)
-{
-    dao::FieldDef f;
-    f.name = name;
-    f.type = dao::FieldType::Text;
-    f.size = size;
-    return f;
 }
 
 void addRows(dao::Database &db, const QString &table, const QList<QVariantList> &rows)
@@ -217,12 +215,35 @@ dao::FieldDef dataField(const Column &c)
     return f;
 }
 
-QVariantList colInfRow(const QString &code, int n, const Column &c)
+catalogue::TableColInfRow colInfRow(const QString &code, int n, const Column &c)
 {
-    const double inches = c.printWidth.toDouble() / 254.0;
-    return {code, n, c.caption, c.type, c.width, c.decimals, QString::number(inches, 'f', 4), QStringLiteral(""),
-            c.total, c.field, c.type, c.width, c.decimals, c.printWidth, c.align, QStringLiteral("0"),
-            QStringLiteral("1"), c.role, c.trial, c.printCaption, c.printWidth};
+    catalogue::TableColInfRow row;
+    row.code = code;
+    row.number = QString::number(n);
+    row.caption = c.caption;
+    row.type = c.type;
+    row.inputWidth = c.width;
+    row.decimals = c.decimals;
+    row.displayWidth = QString::number(c.printWidth.toDouble() / 254.0, 'f', 4);
+    row.format = QString();
+    row.total = c.total;
+    row.fieldName = c.field;
+    row.fieldType = c.type;
+    row.fieldWidth = c.width;
+    row.fieldDecimals = c.decimals;
+    row.printWidth = c.printWidth;
+    row.printPosition = c.align;
+    row.password = QStringLiteral("0");
+    row.noPassword = QStringLiteral("1");
+    row.role = c.role;
+    row.trial = c.trial;
+    row.printCaption = c.printCaption;
+    row.defaultWidth = c.printWidth;
+    // Every field is written, as a text even where the description left it empty.
+    QStringList texts = catalogue::values(row);
+    for (QString &t : texts)
+        t = nonNull(t);
+    return catalogue::fromValues<catalogue::TableColInfRow>(texts);
 }
 
 void write(const Description &d, dao::Database &db)
@@ -232,34 +253,15 @@ void write(const Description &d, dao::Database &db)
         addRows(db, t.def.name, t.rows);
     }
     if (d.catalogue) {
-        dao::TableDef inf;
-        inf.name = QStringLiteral("TableInf");
-        for (int i = 1; i <= 10; ++i)
-            inf.fields.append(text(QStringLiteral("Field%1").arg(i), 50));
-        inf.indexes = {dao::IndexDef{QStringLiteral("Field1"), {QStringLiteral("Field1")}, true}};
-        db.createTable(inf);
-        addRows(db, QStringLiteral("TableInf"), d.tableInf);
-
-        dao::TableDef col;
-        col.name = QStringLiteral("TableColInf");
-        for (int i = 1; i <= 21; ++i) {
-            dao::FieldDef f = text(QStringLiteral("Field%1").arg(i), i == 3 || i == 20 ? 100 : 30);
-            if (i == 2)
-                f.type = dao::FieldType::Integer;   // column numbers sort as numbers
-            col.fields.append(f);
-        }
-        col.indexes = {dao::IndexDef{QStringLiteral("Field1"), {QStringLiteral("Field1")}, false}};
-        db.createTable(col);
-        QList<QVariantList> colRows;
+        db.createTable(catalogue::tableInfDef());
+        catalogue::appendRows(db, d.tableInf);
+        db.createTable(catalogue::tableColInfDef());
+        std::vector<catalogue::TableColInfRow> colRows;
         for (const DataTable &t : d.data)
             for (int i = 0; i < t.columns.size(); ++i)
-                colRows.append(colInfRow(t.code, i + 1, t.columns[i]));
-        addRows(db, QStringLiteral("TableColInf"), colRows);
-
-        dao::TableDef excel;
-        excel.name = QStringLiteral("TableExcel");
-        excel.fields = {text(QStringLiteral("Field1"), 50)};
-        db.createTable(excel);
+                colRows.push_back(colInfRow(t.code, i + 1, t.columns[i]));
+        catalogue::appendRows(db, colRows);
+        db.createTable(catalogue::tableExcelDef());
     }
     for (const DataTable &t : d.data) {
         dao::TableDef def;

@@ -5,6 +5,7 @@
 #include "conversion/shell/basReadWrite.h"
 #include "conversion/shell/clsDbFunc.h"
 #include "conversion/shell/clsTable.h"
+#include "platform/dao/catalogue.h"
 #include "platform/dao/dao.h"
 #include "platform/win/prompter.h"
 #include "tests/support/test_env.h"
@@ -34,8 +35,8 @@ dao::FieldDef fd(const QString &name, dao::FieldType t, int size = 0)
 QStringList fieldNames(int n)
 {
     QStringList out;
-    for (int i = 1; i <= n; ++i)
-        out << QStringLiteral("Field%1").arg(i);
+    for (int i = 0; i < n; ++i)
+        out << catalogue::fieldName(i);
     return out;
 }
 
@@ -51,29 +52,23 @@ void addRows(dao::Database &db, const QString &table, const QStringList &fields,
 }
 
 // A small project database: header, catalogue, one data table.
-void makeProject(const QString &path, const QList<QVariantList> &catalogue, const QVariant &chart = 0)
+void makeProject(const QString &path, const QList<QVariantList> &tables, const QVariant &chart = 0)
 {
+    using catalogue::Env;
     dao::Database db = dao::defaultWorkspace().createDatabase(path);
-    dao::TableDef env;
-    env.name = QStringLiteral("TableEnviron");
-    for (const QString &n : fieldNames(12))
-        env.fields.append(fd(n, dao::FieldType::Text, 100));
+    dao::TableDef env = catalogue::tableEnvironDef();
+    // A chart code that is no number is kept by a header whose chart code
+    // field is a text.
+    if (chart.metaType().id() == QMetaType::QString && !dao::parseNumber(chart.toString()))
+        env.fields[Env::ChartCode] = fd(catalogue::fieldName(Env::ChartCode), dao::FieldType::Text, 100);
     db.createTable(env);
-    addRows(db, QStringLiteral("TableEnviron"), fieldNames(12),
+    addRows(db, catalogue::TableEnviron, fieldNames(Env::Count),
             {{QStringLiteral("某公司资产评估"), QStringLiteral("委托单位甲"), QStringLiteral("2003"), QStringLiteral("6"),
               QStringLiteral("30"), QVariant(), QVariant(), QStringLiteral("占有单位乙"), QVariant(), QVariant(), QVariant(), chart}});
 
-    dao::TableDef inf;
-    inf.name = QStringLiteral("TableInf");
-    for (const QString &n : fieldNames(10))
-        inf.fields.append(fd(n, dao::FieldType::Text, 50));
-    db.createTable(inf);
-    addRows(db, QStringLiteral("TableInf"), fieldNames(10), catalogue);
-
-    dao::TableDef excel;
-    excel.name = QStringLiteral("TableExcel");
-    excel.fields = {fd(QStringLiteral("Field1"), dao::FieldType::Text, 50)};
-    db.createTable(excel);
+    db.createTable(catalogue::tableInfDef());
+    addRows(db, catalogue::TableInf, fieldNames(catalogue::Inf::Count), tables);
+    db.createTable(catalogue::tableExcelDef());
 
     dao::TableDef data;
     data.name = QStringLiteral("Table03-02");
@@ -709,7 +704,7 @@ TEST_F(DataTest, CatalogueRowsBecomeTableObjects)
 
     // A type that is no number fails the load; the array is left empty.
     QList<QVariantList> bad = standardCatalogue();
-    bad[3][5] = QString();
+    bad[3][catalogue::Inf::Type] = QString();
     makeProject(dir + QStringLiteral("Bad.mdb"), bad);
     EXPECT_EQ(LoadTables(QStringLiteral("Bad.mdb")), -1);
     EXPECT_TRUE(G_Tables.empty());

@@ -3,6 +3,7 @@
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/basReadWrite.h"
 #include "conversion/shell/clsTable.h"
+#include "platform/dao/catalogue.h"
 #include "platform/win/prompter.h"
 #include "tests/support/test_env.h"
 #include "tools/projects/project_maker.h"
@@ -59,8 +60,21 @@ QString description(const char *name)
 // The columns of a table in the order the sheets take them.
 QString columnSql(const QString &code)
 {
-    return QStringLiteral("SELECT * FROM [TableColInf] WHERE [Field1]= \"") + code
-        + QStringLiteral("\" ORDER BY [Field1], [Field2];");
+    using catalogue::ColInf;
+    return QStringLiteral("SELECT * FROM [%1] WHERE [%2]= \"").arg(catalogue::TableColInf, catalogue::fieldName(ColInf::Code))
+        + code
+        + QStringLiteral("\" ORDER BY [%1], [%2];").arg(catalogue::fieldName(ColInf::Code), catalogue::fieldName(ColInf::Number));
+}
+
+// The fields and indexes of a table as "name type(size)" texts.
+QStringList shape(const dao::TableDef &def)
+{
+    QStringList out;
+    for (const dao::FieldDef &f : def.fields)
+        out << f.name + u' ' + dao::declaredType(f.type, f.size);
+    for (const dao::IndexDef &i : def.indexes)
+        out << QStringLiteral("index ") + i.name + u' ' + i.fields.join(u',') + (i.unique ? QStringLiteral(" unique") : QString());
+    return out;
 }
 
 } // namespace
@@ -81,7 +95,8 @@ TEST_F(SampleTest, GeneratedProjectsOfBothCharts)
     EXPECT_GT(TableAt(3).TableType(), 2);
 
     // The table of twelve columns comes in column order 1, 2, ..., 10, 11, 12.
-    const QStringList captions = read(QStringLiteral("G.mdb"), columnSql(QStringLiteral("Table03-10")), {QStringLiteral("Field2")});
+    const QStringList captions = read(QStringLiteral("G.mdb"), columnSql(QStringLiteral("Table03-10")),
+                                      {catalogue::fieldName(catalogue::ColInf::Number)});
     QStringList expected;
     for (int i = 1; i <= 12; ++i)
         expected << QString::number(i);
@@ -145,16 +160,28 @@ TEST_F(SampleTest, WorkedExampleOfTheDocsMadeWithTheShellAlone)
     ASSERT_EQ(shell.exitCode(), 0) << shell.readAllStandardError().toStdString();
     EXPECT_TRUE(shell.readAllStandardError().isEmpty());
 
+    // The catalogue tables made by hand are those the programs make, and so
+    // are those of the sample projects.
+    ASSERT_EQ(tools::makeProject(description("general.txt"), dir + QStringLiteral("G.mdb"), false), QString());
+    for (const QString &file : {QStringLiteral("P0001.mdb"), QStringLiteral("G.mdb")}) {
+        dao::Database made = dao::defaultWorkspace().openDatabase(dir + file);
+        for (const dao::TableDef &def : {catalogue::tableEnvironDef(), catalogue::tableInfDef(), catalogue::tableColInfDef(),
+                                         catalogue::tableExcelDef()})
+            EXPECT_EQ(shape(made.tableDef(def.name)), shape(def)) << file.toStdString() << " " << def.name.toStdString();
+        made.close();
+    }
+
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("P0001.mdb")), 0);
-    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), QStringLiteral("TableEnviron"),
-                   {QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field8"), QStringLiteral("Field3"),
-                    QStringLiteral("Field4"), QStringLiteral("Field5")}),
+    using catalogue::Env;
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), catalogue::TableEnviron,
+                   {catalogue::fieldName(Env::ProjectName), catalogue::fieldName(Env::Client), catalogue::fieldName(Env::Holder),
+                    catalogue::fieldName(Env::BaseYear), catalogue::fieldName(Env::BaseMonth), catalogue::fieldName(Env::BaseDay)}),
               QStringList({QStringLiteral("示例公司资产评估"), QStringLiteral("示例公司"), QStringLiteral("示例公司"),
                            QStringLiteral("2005"), QStringLiteral("3"), QStringLiteral("31")}));
     EXPECT_EQ(LoadTablesAll(QStringLiteral("P0001.mdb")), 3);
     EXPECT_EQ(TableAt(3).TableName(), QStringLiteral("Table03-02"));
     EXPECT_EQ(TableAt(3).szCaption(1) + TableAt(3).szCaption(2) + TableAt(3).szCaption(3), QStringLiteral("货币资金--银行存款"));
-    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), columnSql(QStringLiteral("Table03-02")), {QStringLiteral("Field3")}),
+    EXPECT_EQ(read(QStringLiteral("P0001.mdb"), columnSql(QStringLiteral("Table03-02")), {catalogue::fieldName(catalogue::ColInf::Caption)}),
               QStringList({QStringLiteral("开户银行"), QStringLiteral("开户日期"), QStringLiteral("账面价值"), QStringLiteral("评估价值")}));
     EXPECT_EQ(read(QStringLiteral("P0001.mdb"), QStringLiteral("SELECT * FROM [Table03-02];"),
                    {QStringLiteral("KHYH"), QStringLiteral("KHRQ"), QStringLiteral("ZMJZ")}),

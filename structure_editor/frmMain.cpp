@@ -9,6 +9,7 @@
 #include "platform/win/open_dialog.h"
 #include "platform/win/profile.h"
 #include "platform/win/prompter.h"
+#include "platform/win/twips.h"
 #include "platform/win/windir.h"
 
 #include <QAction>
@@ -22,8 +23,6 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -34,12 +33,23 @@
 
 #include <algorithm>
 
+// The images live in the library's resources, which a program linking the
+// library statically registers before their first use.
+static void LoadQuarnoImages()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(quarno);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace quarno {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(double twips) { return int(twips / kTwipsPerPixel); }
+using win::pixelsToTwips;
+using win::twipsToPixels;
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
@@ -47,112 +57,18 @@ const QString kTitle = QStringLiteral("Quarno");
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
-// ------------------------------------------------------------ images
-
-QPixmap canvas() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-QIcon drawn(const std::function<void(QPainter &, const QColor &, const QColor &)> &paint, bool disabled)
-{
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor ink = disabled ? QColor(160, 160, 160) : QColor(30, 30, 30);
-    const QColor fill = disabled ? QColor(215, 215, 215) : QColor(255, 214, 90);
-    paint(p, ink, fill);
-    p.end();
-    return QIcon(pm);
-}
-
 } // namespace
 
 ImageList MakeImageList()
 {
-    ImageList list;
-    auto add = [&](const QString &key, const std::function<void(QPainter &, const QColor &, const QColor &)> &f,
-                   bool withDisabled) {
-        list.insert(key, drawn(f, false));
-        if (withDisabled)
-            list.insert(QStringLiteral("Disable") + key, drawn(f, true));
+    LoadQuarnoImages();
+    static const char *const keys[] = {
+        "Open",   "Save",          "Cut",    "DisableCut",    "Copy",        "DisableCopy", "Paste",
+        "DisablePaste", "Insert", "DisableInsert", "Delete", "DisableDelete", "TableUnOpen", "TableOpen",
     };
-    add(QStringLiteral("Open"), [](QPainter &p, const QColor &ink, const QColor &fill) {
-        p.setPen(ink);
-        p.setBrush(fill);
-        p.drawRect(QRectF(1.5, 4.5, 12, 9));
-        p.drawRect(QRectF(1.5, 3.5, 5, 2));
-        p.setBrush(fill.darker(115));
-        QPolygonF lid({QPointF(3.5, 7.5), QPointF(15, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});
-        p.drawPolygon(lid);
-    }, false);
-    add(QStringLiteral("Save"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(QColor(70, 110, 190));
-        p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5));
-        p.setBrush(QColor(200, 200, 200));
-        p.drawRect(QRectF(3.5, 9.5, 9, 5));
-    }, false);
-    add(QStringLiteral("Cut"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(QPen(ink, 1.3));
-        p.drawLine(QPointF(4, 1), QPointF(11, 10));
-        p.drawLine(QPointF(12, 1), QPointF(5, 10));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(4, 12.5), 2.5, 2.5);
-        p.drawEllipse(QPointF(12, 12.5), 2.5, 2.5);
-    }, true);
-    add(QStringLiteral("Copy"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 8, 10));
-        p.drawRect(QRectF(6.5, 4.5, 8, 10));
-        p.drawLine(QPointF(8.5, 7.5), QPointF(12.5, 7.5));
-        p.drawLine(QPointF(8.5, 10.5), QPointF(12.5, 10.5));
-    }, true);
-    add(QStringLiteral("Paste"), [](QPainter &p, const QColor &ink, const QColor &fill) {
-        p.setPen(ink);
-        p.setBrush(fill.darker(130));
-        p.drawRect(QRectF(1.5, 2.5, 10, 12));
-        p.setBrush(QColor(180, 180, 180));
-        p.drawRect(QRectF(4.5, 1.5, 4, 3));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 6.5, 8, 8));
-    }, true);
-    add(QStringLiteral("Insert"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 13, 4));
-        p.drawRect(QRectF(1.5, 10.5, 13, 4));
-        p.setPen(QPen(QColor(0, 140, 0).lighter(ink == QColor(30, 30, 30) ? 100 : 190), 2));
-        p.drawLine(QPointF(8, 5), QPointF(8, 11));
-        p.drawLine(QPointF(5, 8), QPointF(11, 8));
-    }, true);
-    add(QStringLiteral("Delete"), [](QPainter &p, const QColor &ink, const QColor &) {
-        const QColor red = ink == QColor(30, 30, 30) ? QColor(200, 20, 20) : ink;
-        p.setPen(QPen(red, 2.2));
-        p.drawLine(QPointF(3, 3), QPointF(13, 13));
-        p.drawLine(QPointF(13, 3), QPointF(3, 13));
-    }, true);
-    add(QStringLiteral("TableUnOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
-        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
-    }, false);
-    add(QStringLiteral("TableOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(QColor(120, 180, 255));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 6.5, 13, 7));
-        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-        p.drawLine(QPointF(6, 6.5), QPointF(6, 13.5));
-    }, false);
+    ImageList list;
+    for (const char *key : keys)
+        list.insert(QLatin1String(key), QIcon(QStringLiteral(":/quarno/images/%1.png").arg(QLatin1String(key))));
     return list;
 }
 
@@ -446,7 +362,7 @@ void frmMain::setToolButton(const QString &key, bool enabled)
 void frmMain::Form_Load()
 {
     QGuiApplication::clipboard()->clear();
-    resize(px(12000), px(8000));
+    resize(twipsToPixels(12000), twipsToPixels(8000));
     if (const QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
@@ -464,7 +380,7 @@ void frmMain::Form_Load()
     StatusPanel[0]->clear();
     StatusPanel[1]->clear();
     columnHelp_.clear();
-    StatusPanel[0]->setFixedWidth(px(2000));
+    StatusPanel[0]->setFixedWidth(twipsToPixels(2000));
 
     ProgramFolder = QCoreApplication::applicationDirPath();
     const QString iniName = SettingsFileName(QCoreApplication::applicationFilePath());
@@ -1172,30 +1088,30 @@ void frmMain::mnuHelpSub_Click()
 
 void frmMain::SizeControls(float &x)
 {
-    const double W = width() * kTwipsPerPixel;
+    const double W = pixelsToTwips(width());
     const int H = central_->height();
     if (x < 2000)
         x = 2000;
     if (x > W / 3)
         x = float(W / 3);
-    const int treeWidth = std::max(px(x) - 2, 0);
-    const int gridLeft = px(x + 45);
-    const int gridWidth = std::max(px(W) - (treeWidth + px(220)), 0);
-    imgSplitter->move(px(x), imgSplitter->y());
+    const int treeWidth = std::max(twipsToPixels(x) - 2, 0);
+    const int gridLeft = twipsToPixels(x + 45);
+    const int gridWidth = std::max(twipsToPixels(W) - (treeWidth + twipsToPixels(220)), 0);
+    imgSplitter->move(twipsToPixels(x), imgSplitter->y());
     labTree->setGeometry(2, 2, treeWidth, labTree->height());
     labSpread->setGeometry(gridLeft, labTree->y(), gridWidth, labSpread->height());
     const int top = labTree->y() + labTree->height() + 2;
     const int treeHeight = std::max(H - top - 2, 0);
     TreeView1->setGeometry(labTree->x(), top, treeWidth, treeHeight);
     vaSpread1->setGeometry(gridLeft, top, gridWidth, treeHeight);
-    imgSplitter->setGeometry(px(x), top, std::max(gridLeft - px(x), 3), treeHeight);
+    imgSplitter->setGeometry(twipsToPixels(x), top, std::max(gridLeft - twipsToPixels(x), 3), treeHeight);
 }
 
 void frmMain::layoutNow()
 {
     if (isMinimized())
         return;
-    float x = isMaximized() ? 3000.0f : float(imgSplitter->x() * kTwipsPerPixel);
+    float x = isMaximized() ? 3000.0f : float(pixelsToTwips(imgSplitter->x()));
     SizeControls(x);
 }
 
@@ -1204,8 +1120,8 @@ void frmMain::resizeEvent(QResizeEvent *e)
     QMainWindow::resizeEvent(e);
     if (isMinimized())
         return;
-    if (!isMaximized() && !isFullScreen() && (width() < px(7200) || height() < px(5400))) {
-        resize(std::max(width(), px(7200)), std::max(height(), px(5400)));
+    if (!isMaximized() && !isFullScreen() && (width() < twipsToPixels(7200) || height() < twipsToPixels(5400))) {
+        resize(std::max(width(), twipsToPixels(7200)), std::max(height(), twipsToPixels(5400)));
         return;
     }
     layoutNow();
@@ -1221,7 +1137,7 @@ void frmMain::changeEvent(QEvent *e)
 void frmMain::imgSplitter_MouseDown(int)
 {
     picSplitter->setGeometry(imgSplitter->x(), imgSplitter->y(), std::max(imgSplitter->width() / 2, 1),
-                             std::max(imgSplitter->height() - px(20), 1));
+                             std::max(imgSplitter->height() - twipsToPixels(20), 1));
     picSplitter->show();
     picSplitter->raise();
     SplitterMoving = true;
@@ -1233,7 +1149,7 @@ void frmMain::imgSplitter_MouseMove(int x)
         return;
     const int W = width();
     int pos = imgSplitter->x() + x;
-    pos = std::clamp(pos, px(500), std::max(W - px(500), px(500)));
+    pos = std::clamp(pos, twipsToPixels(500), std::max(W - twipsToPixels(500), twipsToPixels(500)));
     picSplitter->move(pos, picSplitter->y());
 }
 
@@ -1241,7 +1157,7 @@ void frmMain::imgSplitter_MouseUp(int)
 {
     if (!SplitterMoving)
         return;
-    float x = float(picSplitter->x() * kTwipsPerPixel);
+    float x = float(pixelsToTwips(picSplitter->x()));
     SizeControls(x);
     picSplitter->hide();
     SplitterMoving = false;

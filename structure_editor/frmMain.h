@@ -79,7 +79,7 @@ private:
 // its extension, and ".INI".
 QString SettingsFileName(const QString &programFile);
 
-// The images of the tree and the toolbar, drawn by us.
+// The images of the tree and the toolbar, from the resources, by key.
 ImageList MakeImageList();
 
 // The help text of a visible grid column (1..9), empty for others.

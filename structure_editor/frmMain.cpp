@@ -74,7 +74,7 @@ ImageList MakeImageList()
 
 QString ColumnHelpText(int col)
 {
-    static const char *const texts[9] = {
+    static const char *const texts[colPrintCaption] = {
         "定义明细表的列名",
         "定义该列的数据类型，可设为“文本”，“整数”，“小数”或“日期”型",
         "定义该列数据的最大输入宽度(注：一个汉字的宽度为2个字节)，最大为100个字节",
@@ -85,7 +85,7 @@ QString ColumnHelpText(int col)
         "表示该列数据的打印位置，可以居左，居中和居右",
         "表示该列数据的打印标题，若要分行打印，只需在分行处加“\\”",
     };
-    return col >= 1 && col <= 9 ? u8(texts[col - 1]) : QString();
+    return col >= colCaption && col <= colPrintCaption ? u8(texts[col - colCaption]) : QString();
 }
 
 QString SettingsFileName(const QString &programFile)
@@ -805,16 +805,16 @@ void frmMain::mnuEditSub_Click(int index)
             vaSpread1->setMaxRows(vaSpread1->maxRows() + 1);
         vaSpread1->insertRow(p);
         for (int c = 1; c <= kGridCols; ++c)
-            vaSpread1->lock(c, p, c == 13 || c == 19);
+            vaSpread1->lock(c, p, c == colFieldName || c == colRole);
         ChangeFlag = true;
         for (int &e : InsertedRows)
             if (e >= p)
                 ++e;
         InsertedRows.push_back(p);
-        vaSpread1->setText(5, p, QStringLiteral("254"));
-        vaSpread1->setText(7, p, QStringLiteral("150"));
-        vaSpread1->setText(21, p, QStringLiteral("150"));
-        vaSpread1->setActiveCell(1, p);
+        vaSpread1->setText(colDisplayWidth, p, QStringLiteral("254"));
+        vaSpread1->setText(colPrintWidth, p, QStringLiteral("150"));
+        vaSpread1->setText(colDefaultWidth, p, QStringLiteral("150"));
+        vaSpread1->setActiveCell(colCaption, p);
         break;
     }
     case 1: vaSpread1->sendKey(spread::vk::Delete, 0); break;
@@ -856,11 +856,11 @@ void frmMain::vaSpread1_Change(int col, int row)
     spread::Grid *g = vaSpread1;
     const QString value = g->text(col, row);
     switch (col) {
-    case 1:
+    case colCaption:
         if (!value.trimmed().isEmpty())
-            g->setText(9, row, value);
+            g->setText(colPrintCaption, row, value);
         break;
-    case 2: {
+    case colType: {
         struct Rule {
             const char *type;
             bool decimals;
@@ -876,42 +876,42 @@ void frmMain::vaSpread1_Change(int col, int row)
             if (value != u8(rule.type))
                 continue;
             if (rule.decimals) {
-                g->lock(4, row, false);
-                g->setText(4, row, QStringLiteral("2"));
-                g->setText(16, row, QStringLiteral("2"));
+                g->lock(colDecimals, row, false);
+                g->setText(colDecimals, row, QStringLiteral("2"));
+                g->setText(colFieldDecimals, row, QStringLiteral("2"));
             } else {
-                g->lock(4, row, true);
-                g->setText(4, row, QString());
+                g->lock(colDecimals, row, true);
+                g->setText(colDecimals, row, QString());
             }
-            g->setText(3, row, QString::fromLatin1(rule.width));
-            g->setText(15, row, QString::fromLatin1(rule.width));
-            g->setText(6, row, u8(rule.total));
-            g->setText(8, row, u8(rule.position));
-            g->setText(14, row, u8(rule.type));
+            g->setText(colInputWidth, row, QString::fromLatin1(rule.width));
+            g->setText(colFieldWidth, row, QString::fromLatin1(rule.width));
+            g->setText(colTotal, row, u8(rule.total));
+            g->setText(colPrintPosition, row, u8(rule.position));
+            g->setText(colFieldType, row, u8(rule.type));
             break;
         }
         break;
     }
-    case 6: {
-        const QString type = g->text(2, row);
+    case colTotal: {
+        const QString type = g->text(colType, row);
         if (type == u8("日期") || type == u8("文本")) {
-            g->setText(6, row, u8("不合计"));
+            g->setText(colTotal, row, u8("不合计"));
             win::messageBox(this, u8("不能为") + type + u8("型的数据设置合计属性"), kTitle, win::Buttons::Ok,
                             win::Icon::Information);
         }
         break;
     }
-    case 3:
+    case colInputWidth:
         if (!value.trimmed().isEmpty())
-            g->setText(15, row, value);
+            g->setText(colFieldWidth, row, value);
         break;
-    case 4:
+    case colDecimals:
         if (!value.trimmed().isEmpty())
-            g->setText(16, row, value);
+            g->setText(colFieldDecimals, row, value);
         break;
-    case 7:
+    case colPrintWidth:
         if (!value.trimmed().isEmpty())
-            g->setText(21, row, value);
+            g->setText(colDefaultWidth, row, value);
         break;
     default: break;
     }
@@ -930,17 +930,17 @@ void frmMain::vaSpread1_KeyDown(int &keyCode, int shift)
             if (blocks.last().wholeRows()) {
                 const int row = blocks.last().row;
                 g->clearSelection();
-                g->setActiveCell(1, row);
+                g->setActiveCell(colCaption, row);
             }
         } else if (clipboardText().contains(u'\t')) {
-            g->setActiveCell(1, g->activeRow());
+            g->setActiveCell(colCaption, g->activeRow());
         }
         break;
     case 'C':
     case 'X':
         ClipboardAction = keyCode == 'C' ? 2 : 1;
         if (!blocks.isEmpty() && blocks.last().wholeRows())
-            g->selectBlock(1, blocks.last().row, g->maxCols(), blocks.last().row2);
+            g->selectBlock(colCaption, blocks.last().row, g->maxCols(), blocks.last().row2);
         break;
     default: break;
     }
@@ -981,13 +981,13 @@ void frmMain::deleteKey()
         int deletedSoFar = 0;
         for (int original : rows) {
             const int r = original - deletedSoFar;
-            const QString role = g->text(19, r);
+            const QString role = g->text(colRole, r);
             if (!role.isEmpty() && role != QLatin1String("-1")) {
                 win::messageBox(this, u8("第") + QString::number(original) + u8("行数据不能被删除！"), kTitle,
                                 win::Buttons::Ok, win::Icon::Information);
                 continue;
             }
-            const QString name = g->text(13, r);
+            const QString name = g->text(colFieldName, r);
             if (!name.isEmpty())
                 DeletedFieldNames.append(name);
             g->deleteRow(r);
@@ -1000,7 +1000,7 @@ void frmMain::deleteKey()
             InsertedRows = kept;
             const int last = LastUsedRow(grid);
             for (int k = 1; k <= last; ++k)
-                g->setText(11, k, QString::number(k));
+                g->setText(colColumnNumber, k, QString::number(k));
         }
         for (const spread::Block &b : blocks) {
             if (b.wholeRows())
@@ -1042,7 +1042,7 @@ void frmMain::vaSpread1_LostFocus() { disableEditCommands(); }
 
 void frmMain::vaSpread1_LeaveCell(int col, int, int newCol, int, bool &)
 {
-    if (col != newCol && newCol >= 1 && newCol <= 9) {
+    if (col != newCol && newCol >= colCaption && newCol <= colPrintCaption) {
         columnHelp_ = ColumnHelpText(newCol);
         StatusPanel[1]->setText(columnHelp_);
     }

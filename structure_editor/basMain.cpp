@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -18,6 +19,12 @@ QString GridSheet::text(int col, int row) const { return grid_->text(col, row); 
 void GridSheet::setText(int col, int row, const QString &text) { grid_->setText(col, row, text); }
 void GridSheet::lock(int col, int row, bool on) { grid_->lock(col, row, on); }
 bool GridSheet::isLocked(int col, int row) const { return grid_->isLocked(col, row); }
+
+SheetCopy::SheetCopy(int cols, int rows)
+    : cols_(std::max(cols, 0)), rows_(std::max(rows, 0)), texts_(size_t(cols_) * size_t(rows_)),
+      locks_(texts_.size(), true)
+{
+}
 
 SheetCopy::SheetCopy(const spread::Grid *grid) : cols_(grid->maxCols()), rows_(grid->maxRows())
 {
@@ -213,13 +220,11 @@ void InitColumnGrid(spread::Grid *grid)
 
 // ---------------------------------------------------------------- load
 
-void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
+void FillColumnSheet(Sheet &sheet, const TableValues &rows)
 {
-    grid->clearBlock(-1, -1, -1, -1);
-    grid->setReDraw(false);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
-        if (r > grid->maxRows())
+        if (r > sheet.maxRows())
             break;
         for (int c = 1; c <= kGridCols; ++c) {
             const size_t f = size_t(FieldOfColumn(c) - 1);
@@ -235,9 +240,17 @@ void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
                 t = TotalText(t);
             else if (c == colPrintPosition)
                 t = PositionText(t);
-            grid->setText(c, r, t);
+            sheet.setText(c, r, t);
         }
     }
+}
+
+void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
+{
+    grid->clearBlock(-1, -1, -1, -1);
+    grid->setReDraw(false);
+    GridSheet sheet(grid);
+    FillColumnSheet(sheet, rows);
     grid->setReDraw(true);
 }
 

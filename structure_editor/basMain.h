@@ -78,6 +78,9 @@ private:
 
 class SheetCopy : public Sheet {
 public:
+    // A sheet of the grid's size, every cell empty and locked, as the grid is
+    // once laid out.
+    SheetCopy(int cols = kGridCols, int rows = kGridRows);
     explicit SheetCopy(const spread::Grid *grid);
     int maxRows() const override { return rows_; }
     QString text(int col, int row) const override;
@@ -119,6 +122,8 @@ void InitColumnGrid(spread::Grid *grid);
 // read; the grid is then empty and locked.
 bool LoadColumnDefinitions(spread::Grid *grid);
 void FillColumnGrid(spread::Grid *grid, const TableValues &rows);
+// Writes the rows, their codes shown as texts, into the sheet from row 1.
+void FillColumnSheet(Sheet &sheet, const TableValues &rows);
 // The rows of the sheet from row 1 to the last used row.
 void ReadColumnGrid(const Sheet &sheet, TableValues &rows);
 // Read-back and rewrite of the TableColInf rows of CurrentTableCode.

@@ -2,6 +2,7 @@
 
 #include "structure_editor/basDatabaseProcess.h"
 #include "structure_editor/basMain.h"
+#include "structure_editor/basSaveTable.h"
 #include "structure_editor/frmAbout.h"
 
 #include "platform/spread/grid.h"
@@ -629,164 +630,19 @@ bool frmMain::SaveCurrentTable()
         clearChanges();
         return true;
     }
-    GridSheet grid(vaSpread1);
-    const int n = LastUsedRow(grid);
-
-    auto refuse = [this](int col, int row, const char *text) {
-        vaSpread1->setActiveCell(col, row);
-        win::messageBox(this, u8(text), kTitle, win::Buttons::Ok, win::Icon::Information);
-        return false;
-    };
-    for (int r = 1; r <= n; ++r) {
-        if (!vaSpread1->isLocked(1, r) && vaSpread1->text(1, r).trimmed().isEmpty())
-            return refuse(1, r, "该单元格数据不能为空！");
-        if (!vaSpread1->isLocked(9, r) && vaSpread1->text(9, r).trimmed().isEmpty())
-            return refuse(9, r, "该单元格数据不能为空！");
-    }
-    for (int row : InsertedRows)
-        for (int c = 1; c <= vaSpread1->maxCols(); ++c)
-            if (!vaSpread1->isColHidden(c) && !vaSpread1->isLocked(c, row) && vaSpread1->text(c, row).trimmed().isEmpty())
-                return refuse(c, row, "该行数据不能为空！");
-
-    // The change of the data table and the rewrite of the column definitions
-    // are planned on a copy of the grid and go in as one transaction; the grid
-    // and the change lists take the result only once it is committed.
-    SheetCopy plan(vaSpread1);
-    dao::Workspace &ws = dao::defaultWorkspace();
-    dao::Database holder;
-    QString error;
-    int errorNumber = 0;
-    bool ok = false;
-    ClearDbError();
-    if (!OpenProjectDatabase(ws, holder, DatabasePath, false)) {
-        error = DbErrorText;
-        errorNumber = DbErrorNumber;
-    } else {
-        bool inTrans = false;
-        try {
-            ws.beginTrans();
-            inTrans = true;
-            ok = true;
-            if (!InsertedRows.empty() || !DeletedFieldNames.isEmpty()) {
-                ok = ApplyStructureChanges(plan, n, InsertedRows, DeletedFieldNames, &error);
-                if (!ok)
-                    errorNumber = DbErrorNumber;
-            }
-            if (ok && !SaveColumnDefinitions(plan)) {
-                ok = false;
-                error = LastDataError();
-                errorNumber = LastDataErrorNumber();
-            }
-            if (ok) {
-                ws.commitTrans();
-                inTrans = false;
-            }
-        } catch (const dao::Error &e) {
-            ok = false;
-            error = e.description();
-            errorNumber = e.number();
-        }
-        if (inTrans) {
-            try {
-                ws.rollback();
-            } catch (const dao::Error &) {
-            }
-        }
-        holder.close();
-    }
-    if (!ok) {
-        if (IsDatabaseBusy(errorNumber, DatabasePath)) {
+    const SaveResult result =
+        SaveTable({SheetCopy(vaSpread1), CurrentTableCode, DatabasePath, InsertedRows, DeletedFieldNames});
+    if (!result.ok) {
+        if (result.refusedRow > 0)
+            vaSpread1->setActiveCell(result.refusedCol, result.refusedRow);
+        if (result.busy)
             reportBusy();
-            return false;
-        }
-        if (error.isEmpty())
-            error = dao::errorText(dao::ErrGeneric);
-        win::messageBox(this, error, kTitle, win::Buttons::Ok, win::Icon::Information);
+        else
+            win::messageBox(this, result.error, kTitle, win::Buttons::Ok, win::Icon::Information);
         return false;
     }
-    plan.writeTo(vaSpread1);
+    result.sheet.writeTo(vaSpread1);
     clearChanges();
-    return true;
-}
-
-bool frmMain::ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
-                                    const QStringList &deleted, QString *error)
-{
-    // The open table's own code names the data table.
-    const QString code = CurrentTableCode;
-    auto failed = [error](const QString &why) {
-        *error = why.isEmpty() ? dao::errorText(dao::ErrGeneric) : why;
-        return false;
-    };
-
-    // 1. Fields of deleted columns.
-    if (!deleted.isEmpty()) {
-        FieldDefs list;
-        for (int i = 0; i < deleted.size(); ++i)
-            SetFieldDefinition(list, i + 1, deleted[i], 0, 0, false, 0, 0, true);
-        if (!SyncTableFields(DatabasePath, code, list) || DbError)
-            return failed(DbErrorText);
-    }
-
-    // 2. User-added columns take the number of their row.
-    std::vector<std::pair<int, int>> up, down; // (row, number in the name)
-    for (int r = 1; r <= lastRow; ++r) {
-        if (sheet.text(19, r) != QLatin1String("-1"))
-            continue;
-        const QString name = sheet.text(13, r);
-        if (name.isEmpty())
-            continue;
-        const QString digits = name.mid(8);
-        bool isNumber = !digits.isEmpty();
-        for (QChar ch : digits)
-            isNumber = isNumber && ch.isDigit() && ch.unicode() < 128;
-        if (!isNumber)
-            continue; // not a name of ours: it keeps it
-        const int number = digits.toInt(&isNumber);
-        if (!isNumber || number == r)
-            continue;
-        (number > r ? up : down).push_back({r, number});
-    }
-    std::reverse(down.begin(), down.end());
-    for (const auto *group : {&up, &down})
-        for (const auto &[r, number] : *group) {
-            Q_UNUSED(number);
-            const QString oldName = sheet.text(13, r);
-            const QString newName = QStringLiteral("NewField") + QString::number(r);
-            sheet.setText(13, r, newName);
-            RenamePhysicalField(DatabasePath, code, oldName, newName);
-            if (DbError)
-                return failed(DbErrorText);
-        }
-
-    // 3. Fields of inserted columns.
-    if (!inserted.empty()) {
-        InitNewColumnRows(sheet, inserted, lastRow);
-        FieldDefs list;
-        int i = 0;
-        for (int r : inserted) {
-            const QString type = sheet.text(2, r);
-            int t = 0;
-            if (type == u8("文本"))
-                t = dbText;
-            else if (type == u8("整数"))
-                t = dbLong;
-            else if (type == u8("小数"))
-                t = dbDouble;
-            else if (type == u8("日期"))
-                t = dbDate;
-            else
-                return failed(dao::errorText(dao::ErrConversion));
-            bool okSize = true;
-            const QString sizeText = sheet.text(3, r).trimmed();
-            const int size = sizeText.isEmpty() ? 0 : sizeText.toInt(&okSize);
-            if (!okSize)
-                return failed(dao::errorText(dao::ErrConversion));
-            SetFieldDefinition(list, ++i, sheet.text(13, r), t, size, false, t == dbText ? 2 : 1, 0, false);
-        }
-        if (!SyncTableFields(DatabasePath, code, list) || DbError)
-            return failed(DbErrorText);
-    }
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QPalette>
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
@@ -18,6 +19,12 @@ QString GridSheet::text(int col, int row) const { return grid_->text(col, row); 
 void GridSheet::setText(int col, int row, const QString &text) { grid_->setText(col, row, text); }
 void GridSheet::lock(int col, int row, bool on) { grid_->lock(col, row, on); }
 bool GridSheet::isLocked(int col, int row) const { return grid_->isLocked(col, row); }
+
+SheetCopy::SheetCopy(int cols, int rows)
+    : cols_(std::max(cols, 0)), rows_(std::max(rows, 0)), texts_(size_t(cols_) * size_t(rows_)),
+      locks_(texts_.size(), true)
+{
+}
 
 SheetCopy::SheetCopy(const spread::Grid *grid) : cols_(grid->maxCols()), rows_(grid->maxRows())
 {
@@ -186,15 +193,15 @@ void InitColumnGrid(spread::Grid *grid)
             else
                 items = {u8("居左"), u8("居中"), u8("居右")};
             grid->setCellTypeComboList(c, items);
-        } else if (c == 1) {
+        } else if (c == colCaption) {
             grid->setCellTypeEdit(c, f.length, spread::HAlign::Left);
-        } else if (c == 3) {
+        } else if (c == colInputWidth) {
             grid->setCellTypeInteger(c, 0, 100);
-        } else if (c == 4) {
+        } else if (c == colDecimals) {
             grid->setCellTypeInteger(c, -1, 8);
-        } else if (c == 5) {
+        } else if (c == colDisplayWidth) {
             grid->setCellTypeInteger(c, 1, 1016);
-        } else if (c == 7) {
+        } else if (c == colPrintWidth) {
             grid->setCellTypeInteger(c, 1, 1000);
         }
         // The print caption keeps the grid's default cell: free text,
@@ -213,13 +220,11 @@ void InitColumnGrid(spread::Grid *grid)
 
 // ---------------------------------------------------------------- load
 
-void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
+void FillColumnSheet(Sheet &sheet, const TableValues &rows)
 {
-    grid->clearBlock(-1, -1, -1, -1);
-    grid->setReDraw(false);
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
-        if (r > grid->maxRows())
+        if (r > sheet.maxRows())
             break;
         for (int c = 1; c <= kGridCols; ++c) {
             const size_t f = size_t(FieldOfColumn(c) - 1);
@@ -229,15 +234,23 @@ void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
             if (!v.isValid() || v.isNull())
                 continue;
             QString t = ValueText(v);
-            if (c == 2)
+            if (c == colType)
                 t = TypeText(t);
-            else if (c == 6)
+            else if (c == colTotal)
                 t = TotalText(t);
-            else if (c == 8)
+            else if (c == colPrintPosition)
                 t = PositionText(t);
-            grid->setText(c, r, t);
+            sheet.setText(c, r, t);
         }
     }
+}
+
+void FillColumnGrid(spread::Grid *grid, const TableValues &rows)
+{
+    grid->clearBlock(-1, -1, -1, -1);
+    grid->setReDraw(false);
+    GridSheet sheet(grid);
+    FillColumnSheet(sheet, rows);
     grid->setReDraw(true);
 }
 
@@ -294,20 +307,20 @@ bool LoadColumnDefinitions(spread::Grid *grid)
             continue;
         if (kind == 2) {
             if (r < t - 2) {
-                grid->lock(1, r, false);
-                grid->lock(9, r, false);
+                grid->lock(colCaption, r, false);
+                grid->lock(colPrintCaption, r, false);
             }
             if (userAdded)
-                for (int c = 2; c <= kGridCols; ++c)
-                    grid->lock(c, r, c == 4 && field(d, 6).isEmpty());
+                for (int c = colType; c <= kGridCols; ++c)
+                    grid->lock(c, r, c == colDecimals && field(d, 6).isEmpty());
         } else {
             if (r < t) {
-                grid->lock(1, r, false);
-                grid->lock(9, r, false);
+                grid->lock(colCaption, r, false);
+                grid->lock(colPrintCaption, r, false);
             }
             if (userAdded)
-                for (int c = 2; c <= kGridCols; ++c)
-                    grid->lock(c, r, c == 2 || c == 3 || c == 4);
+                for (int c = colType; c <= kGridCols; ++c)
+                    grid->lock(c, r, c == colType || c == colInputWidth || c == colDecimals);
         }
     }
     return true;
@@ -320,7 +333,7 @@ bool IsRowFilled(const Sheet &sheet, int row)
     if (row < 1 || row > sheet.maxRows())
         return false;
     QString v;
-    return sheet.getText(1, row, v);
+    return sheet.getText(colCaption, row, v);
 }
 
 int LastUsedRow(const Sheet &sheet)
@@ -335,7 +348,7 @@ int LastUsedRow(const Sheet &sheet)
 int FirstTrialRow(const Sheet &sheet)
 {
     for (int r = 1; r <= sheet.maxRows(); ++r) {
-        const QString v = sheet.text(20, r).trimmed();
+        const QString v = sheet.text(colTrialMark, r).trimmed();
         if (v == QLatin1String("1") || v == QLatin1String("2"))
             return r;
     }
@@ -352,20 +365,20 @@ void ReadColumnGrid(const Sheet &sheet, TableValues &rows)
             QString v;
             const bool data = sheet.getText(c, r, v);
             switch (c) {
-            case 2:
-            case 14: v = TypeCode(v); break;
-            case 3:
+            case colType:
+            case colFieldType: v = TypeCode(v); break;
+            case colInputWidth:
                 if ((data && v.trimmed().isEmpty())
-                    || (!data && ValueText(row[size_t(FieldOfColumn(2) - 1)]) == QLatin1String("5")))
+                    || (!data && ValueText(row[size_t(FieldOfColumn(colType) - 1)]) == QLatin1String("5")))
                     v = QStringLiteral("-1");
                 break;
-            case 4:
+            case colDecimals:
                 if (v.trimmed() == QLatin1String("0"))
                     v.clear();
                 break;
-            case 5: v = DisplayWidthStored(v); break;
-            case 6: v = TotalCode(v); break;
-            case 8: v = PositionCode(v); break;
+            case colDisplayWidth: v = DisplayWidthStored(v); break;
+            case colTotal: v = TotalCode(v); break;
+            case colPrintPosition: v = PositionCode(v); break;
             default: break;
             }
             row[size_t(FieldOfColumn(c) - 1)] = v;
@@ -383,20 +396,20 @@ bool SaveColumnDefinitions(const Sheet &sheet)
 void InitNewColumnRows(Sheet &sheet, const std::vector<int> &rows, int lastRow)
 {
     for (int r : rows) {
-        sheet.lock(2, r, true);
-        sheet.lock(3, r, true);
-        sheet.lock(4, r, true);
+        sheet.lock(colType, r, true);
+        sheet.lock(colInputWidth, r, true);
+        sheet.lock(colDecimals, r, true);
         // The open table's own code: row 1 may itself be a new row.
-        sheet.setText(10, r, CurrentTableCode);
-        sheet.setText(12, r, QString());
-        sheet.setText(13, r, QStringLiteral("NewField") + QString::number(r));
-        sheet.setText(17, r, QStringLiteral("1"));
-        sheet.setText(18, r, QStringLiteral("0"));
-        sheet.setText(19, r, QStringLiteral("-1"));
-        sheet.setText(20, r, QStringLiteral("0"));
+        sheet.setText(colTableCode, r, CurrentTableCode);
+        sheet.setText(colFieldFormat, r, QString());
+        sheet.setText(colFieldName, r, QStringLiteral("NewField") + QString::number(r));
+        sheet.setText(colPassword, r, QStringLiteral("1"));
+        sheet.setText(colNonPassword, r, QStringLiteral("0"));
+        sheet.setText(colRole, r, QStringLiteral("-1"));
+        sheet.setText(colTrialMark, r, QStringLiteral("0"));
     }
     for (int r = 1; r <= lastRow; ++r)
-        sheet.setText(11, r, QString::number(r));
+        sheet.setText(colColumnNumber, r, QString::number(r));
 }
 
 int GetTableKind()

@@ -1,12 +1,6 @@
 // The column-definition grid: its layout, the load of a table's TableColInf
 // rows with their display conversions and cell locks, the read-back and
 // rewrite of the rows, the completion of inserted rows and the table kind.
-//
-// Grid columns: 1 caption (Field3), 2 type (Field4), 3 input width (Field5),
-// 4 decimals (Field6), 5 display width (Field7), 6 total (Field9), 7 print
-// width (Field14), 8 print position (Field15), 9 print caption (Field20);
-// hidden: 10 Field1, 11 Field2, 12 Field8, 13 Field10, 14 Field11, 15 Field12,
-// 16 Field13, 17 Field16, 18 Field17, 19 Field18, 20 Field19, 21 Field21.
 #pragma once
 
 #include "structure_editor/basDataAccess.h"
@@ -23,6 +17,33 @@ namespace quarno {
 
 constexpr int kGridRows = 50;
 constexpr int kGridCols = 21;
+
+// The columns of the grid, each holding one TableColInf field: nine shown,
+// then twelve hidden ones that carry the other fields through an edit.
+enum GridColumn : int {
+    colCaption = 1,        // Field3, the column's caption
+    colType = 2,           // Field4, the column type ("文本", "整数", "小数", "日期")
+    colInputWidth = 3,     // Field5, input width in bytes
+    colDecimals = 4,       // Field6, decimals of a decimal column
+    colDisplayWidth = 5,   // Field7, display width (shown in tenths of a millimetre)
+    colTotal = 6,          // Field9, totalled or not
+    colPrintWidth = 7,     // Field14, print width
+    colPrintPosition = 8,  // Field15, print position
+    colPrintCaption = 9,   // Field20, print caption
+    colTableCode = 10,     // Field1, the table code (hidden from here on)
+    colColumnNumber = 11,  // Field2, the column's number, its row in the grid
+    colFieldFormat = 12,   // Field8, field format
+    colFieldName = 13,     // Field10, name of the field in the data table
+    colFieldType = 14,     // Field11, type of that field
+    colFieldWidth = 15,    // Field12, width of that field
+    colFieldDecimals = 16, // Field13, decimals of that field
+    colPassword = 17,      // Field16, a flag, "1" on user-added columns
+    colNonPassword = 18,   // Field17, a flag, "0" on user-added columns
+    colRole = 19,          // Field18, "-1" on a column the user added
+    colTrialMark = 20,     // Field19, "1" or "2" on the trial-calculation columns
+    colDefaultWidth = 21,  // Field21, default width, a copy of the print width
+};
+static_assert(colDefaultWidth == kGridCols);
 
 // Cells as the binding reads and writes them: the grid itself, or a copy of
 // it on which a save is planned before the grid takes the result.
@@ -57,6 +78,9 @@ private:
 
 class SheetCopy : public Sheet {
 public:
+    // A sheet of the grid's size, every cell empty and locked, as the grid is
+    // once laid out.
+    SheetCopy(int cols = kGridCols, int rows = kGridRows);
     explicit SheetCopy(const spread::Grid *grid);
     int maxRows() const override { return rows_; }
     QString text(int col, int row) const override;
@@ -98,6 +122,8 @@ void InitColumnGrid(spread::Grid *grid);
 // read; the grid is then empty and locked.
 bool LoadColumnDefinitions(spread::Grid *grid);
 void FillColumnGrid(spread::Grid *grid, const TableValues &rows);
+// Writes the rows, their codes shown as texts, into the sheet from row 1.
+void FillColumnSheet(Sheet &sheet, const TableValues &rows);
 // The rows of the sheet from row 1 to the last used row.
 void ReadColumnGrid(const Sheet &sheet, TableValues &rows);
 // Read-back and rewrite of the TableColInf rows of CurrentTableCode.

@@ -2,12 +2,9 @@
 // system-information launcher.
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "platform/win/about_window.h"
 
-class QFrame;
-class QLabel;
-class QPushButton;
+#include <QString>
 
 namespace quarno {
 
@@ -15,21 +12,10 @@ namespace quarno {
 // the other (1, 0, 3 gives "Quarno   Ver:1.03").
 QString AboutTitle(int major, int minor, int revision);
 
-class frmAbout : public QDialog {
+class frmAbout : public win::AboutWindow {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget *parent = nullptr);
-
-    QLabel *picIcon = nullptr;
-    QLabel *lblTitle = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDescription = nullptr;
-    QLabel *lblDisclaimer = nullptr;
-    QFrame *Line1[2] = {nullptr, nullptr};
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdSysInfo = nullptr;
-
-    void StartSysInfo();
 };
 
 } // namespace quarno

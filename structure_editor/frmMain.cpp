@@ -2,6 +2,7 @@
 
 #include "structure_editor/basDatabaseProcess.h"
 #include "structure_editor/basMain.h"
+#include "structure_editor/basSaveTable.h"
 #include "structure_editor/frmAbout.h"
 
 #include "platform/spread/grid.h"
@@ -9,6 +10,7 @@
 #include "platform/win/open_dialog.h"
 #include "platform/win/profile.h"
 #include "platform/win/prompter.h"
+#include "platform/win/twips.h"
 #include "platform/win/windir.h"
 
 #include <QAction>
@@ -22,8 +24,6 @@
 #include <QMenuBar>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPainter>
-#include <QPainterPath>
 #include <QScreen>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -34,12 +34,23 @@
 
 #include <algorithm>
 
+// The images live in the library's resources, which a program linking the
+// library statically registers before their first use.
+static void LoadQuarnoImages()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(quarno);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
+
 namespace quarno {
 
 namespace {
 
-constexpr int kTwipsPerPixel = 15;
-int px(double twips) { return int(twips / kTwipsPerPixel); }
+using win::pixelsToTwips;
+using win::twipsToPixels;
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
@@ -47,118 +58,24 @@ const QString kTitle = QStringLiteral("Quarno");
 
 QString clipboardText() { return QGuiApplication::clipboard()->text(); }
 
-// ------------------------------------------------------------ images
-
-QPixmap canvas() {
-    QPixmap pm(16, 16);
-    pm.fill(Qt::transparent);
-    return pm;
-}
-
-QIcon drawn(const std::function<void(QPainter &, const QColor &, const QColor &)> &paint, bool disabled)
-{
-    QPixmap pm = canvas();
-    QPainter p(&pm);
-    p.setRenderHint(QPainter::Antialiasing, true);
-    const QColor ink = disabled ? QColor(160, 160, 160) : QColor(30, 30, 30);
-    const QColor fill = disabled ? QColor(215, 215, 215) : QColor(255, 214, 90);
-    paint(p, ink, fill);
-    p.end();
-    return QIcon(pm);
-}
-
 } // namespace
 
 ImageList MakeImageList()
 {
-    ImageList list;
-    auto add = [&](const QString &key, const std::function<void(QPainter &, const QColor &, const QColor &)> &f,
-                   bool withDisabled) {
-        list.insert(key, drawn(f, false));
-        if (withDisabled)
-            list.insert(QStringLiteral("Disable") + key, drawn(f, true));
+    LoadQuarnoImages();
+    static const char *const keys[] = {
+        "Open",   "Save",          "Cut",    "DisableCut",    "Copy",        "DisableCopy", "Paste",
+        "DisablePaste", "Insert", "DisableInsert", "Delete", "DisableDelete", "TableUnOpen", "TableOpen",
     };
-    add(QStringLiteral("Open"), [](QPainter &p, const QColor &ink, const QColor &fill) {
-        p.setPen(ink);
-        p.setBrush(fill);
-        p.drawRect(QRectF(1.5, 4.5, 12, 9));
-        p.drawRect(QRectF(1.5, 3.5, 5, 2));
-        p.setBrush(fill.darker(115));
-        QPolygonF lid({QPointF(3.5, 7.5), QPointF(15, 7.5), QPointF(13.5, 13.5), QPointF(1.5, 13.5)});
-        p.drawPolygon(lid);
-    }, false);
-    add(QStringLiteral("Save"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(QColor(70, 110, 190));
-        p.drawRect(QRectF(1.5, 1.5, 13, 13));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(4.5, 1.5, 7, 5));
-        p.setBrush(QColor(200, 200, 200));
-        p.drawRect(QRectF(3.5, 9.5, 9, 5));
-    }, false);
-    add(QStringLiteral("Cut"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(QPen(ink, 1.3));
-        p.drawLine(QPointF(4, 1), QPointF(11, 10));
-        p.drawLine(QPointF(12, 1), QPointF(5, 10));
-        p.setBrush(Qt::NoBrush);
-        p.drawEllipse(QPointF(4, 12.5), 2.5, 2.5);
-        p.drawEllipse(QPointF(12, 12.5), 2.5, 2.5);
-    }, true);
-    add(QStringLiteral("Copy"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 8, 10));
-        p.drawRect(QRectF(6.5, 4.5, 8, 10));
-        p.drawLine(QPointF(8.5, 7.5), QPointF(12.5, 7.5));
-        p.drawLine(QPointF(8.5, 10.5), QPointF(12.5, 10.5));
-    }, true);
-    add(QStringLiteral("Paste"), [](QPainter &p, const QColor &ink, const QColor &fill) {
-        p.setPen(ink);
-        p.setBrush(fill.darker(130));
-        p.drawRect(QRectF(1.5, 2.5, 10, 12));
-        p.setBrush(QColor(180, 180, 180));
-        p.drawRect(QRectF(4.5, 1.5, 4, 3));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(6.5, 6.5, 8, 8));
-    }, true);
-    add(QStringLiteral("Insert"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 1.5, 13, 4));
-        p.drawRect(QRectF(1.5, 10.5, 13, 4));
-        p.setPen(QPen(QColor(0, 140, 0).lighter(ink == QColor(30, 30, 30) ? 100 : 190), 2));
-        p.drawLine(QPointF(8, 5), QPointF(8, 11));
-        p.drawLine(QPointF(5, 8), QPointF(11, 8));
-    }, true);
-    add(QStringLiteral("Delete"), [](QPainter &p, const QColor &ink, const QColor &) {
-        const QColor red = ink == QColor(30, 30, 30) ? QColor(200, 20, 20) : ink;
-        p.setPen(QPen(red, 2.2));
-        p.drawLine(QPointF(3, 3), QPointF(13, 13));
-        p.drawLine(QPointF(13, 3), QPointF(3, 13));
-    }, true);
-    add(QStringLiteral("TableUnOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.drawLine(QPointF(1.5, 6.5), QPointF(14.5, 6.5));
-        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-        p.drawLine(QPointF(6, 2.5), QPointF(6, 13.5));
-    }, false);
-    add(QStringLiteral("TableOpen"), [](QPainter &p, const QColor &ink, const QColor &) {
-        p.setPen(ink);
-        p.setBrush(QColor(120, 180, 255));
-        p.drawRect(QRectF(1.5, 2.5, 13, 11));
-        p.setBrush(Qt::white);
-        p.drawRect(QRectF(1.5, 6.5, 13, 7));
-        p.drawLine(QPointF(1.5, 10), QPointF(14.5, 10));
-        p.drawLine(QPointF(6, 6.5), QPointF(6, 13.5));
-    }, false);
+    ImageList list;
+    for (const char *key : keys)
+        list.insert(QLatin1String(key), QIcon(QStringLiteral(":/quarno/images/%1.png").arg(QLatin1String(key))));
     return list;
 }
 
 QString ColumnHelpText(int col)
 {
-    static const char *const texts[9] = {
+    static const char *const texts[colPrintCaption] = {
         "定义明细表的列名",
         "定义该列的数据类型，可设为“文本”，“整数”，“小数”或“日期”型",
         "定义该列数据的最大输入宽度(注：一个汉字的宽度为2个字节)，最大为100个字节",
@@ -169,7 +86,7 @@ QString ColumnHelpText(int col)
         "表示该列数据的打印位置，可以居左，居中和居右",
         "表示该列数据的打印标题，若要分行打印，只需在分行处加“\\”",
     };
-    return col >= 1 && col <= 9 ? u8(texts[col - 1]) : QString();
+    return col >= colCaption && col <= colPrintCaption ? u8(texts[col - colCaption]) : QString();
 }
 
 QString SettingsFileName(const QString &programFile)
@@ -446,7 +363,7 @@ void frmMain::setToolButton(const QString &key, bool enabled)
 void frmMain::Form_Load()
 {
     QGuiApplication::clipboard()->clear();
-    resize(px(12000), px(8000));
+    resize(twipsToPixels(12000), twipsToPixels(8000));
     if (const QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect g = s->availableGeometry();
         move(g.left() + (g.width() - width()) / 2, g.top() + (g.height() - height()) / 2);
@@ -464,7 +381,7 @@ void frmMain::Form_Load()
     StatusPanel[0]->clear();
     StatusPanel[1]->clear();
     columnHelp_.clear();
-    StatusPanel[0]->setFixedWidth(px(2000));
+    StatusPanel[0]->setFixedWidth(twipsToPixels(2000));
 
     ProgramFolder = QCoreApplication::applicationDirPath();
     const QString iniName = SettingsFileName(QCoreApplication::applicationFilePath());
@@ -713,164 +630,19 @@ bool frmMain::SaveCurrentTable()
         clearChanges();
         return true;
     }
-    GridSheet grid(vaSpread1);
-    const int n = LastUsedRow(grid);
-
-    auto refuse = [this](int col, int row, const char *text) {
-        vaSpread1->setActiveCell(col, row);
-        win::messageBox(this, u8(text), kTitle, win::Buttons::Ok, win::Icon::Information);
-        return false;
-    };
-    for (int r = 1; r <= n; ++r) {
-        if (!vaSpread1->isLocked(1, r) && vaSpread1->text(1, r).trimmed().isEmpty())
-            return refuse(1, r, "该单元格数据不能为空！");
-        if (!vaSpread1->isLocked(9, r) && vaSpread1->text(9, r).trimmed().isEmpty())
-            return refuse(9, r, "该单元格数据不能为空！");
-    }
-    for (int row : InsertedRows)
-        for (int c = 1; c <= vaSpread1->maxCols(); ++c)
-            if (!vaSpread1->isColHidden(c) && !vaSpread1->isLocked(c, row) && vaSpread1->text(c, row).trimmed().isEmpty())
-                return refuse(c, row, "该行数据不能为空！");
-
-    // The change of the data table and the rewrite of the column definitions
-    // are planned on a copy of the grid and go in as one transaction; the grid
-    // and the change lists take the result only once it is committed.
-    SheetCopy plan(vaSpread1);
-    dao::Workspace &ws = dao::defaultWorkspace();
-    dao::Database holder;
-    QString error;
-    int errorNumber = 0;
-    bool ok = false;
-    ClearDbError();
-    if (!OpenProjectDatabase(ws, holder, DatabasePath, false)) {
-        error = DbErrorText;
-        errorNumber = DbErrorNumber;
-    } else {
-        bool inTrans = false;
-        try {
-            ws.beginTrans();
-            inTrans = true;
-            ok = true;
-            if (!InsertedRows.empty() || !DeletedFieldNames.isEmpty()) {
-                ok = ApplyStructureChanges(plan, n, InsertedRows, DeletedFieldNames, &error);
-                if (!ok)
-                    errorNumber = DbErrorNumber;
-            }
-            if (ok && !SaveColumnDefinitions(plan)) {
-                ok = false;
-                error = LastDataError();
-                errorNumber = LastDataErrorNumber();
-            }
-            if (ok) {
-                ws.commitTrans();
-                inTrans = false;
-            }
-        } catch (const dao::Error &e) {
-            ok = false;
-            error = e.description();
-            errorNumber = e.number();
-        }
-        if (inTrans) {
-            try {
-                ws.rollback();
-            } catch (const dao::Error &) {
-            }
-        }
-        holder.close();
-    }
-    if (!ok) {
-        if (IsDatabaseBusy(errorNumber, DatabasePath)) {
+    const SaveResult result =
+        SaveTable({SheetCopy(vaSpread1), CurrentTableCode, DatabasePath, InsertedRows, DeletedFieldNames});
+    if (!result.ok) {
+        if (result.refusedRow > 0)
+            vaSpread1->setActiveCell(result.refusedCol, result.refusedRow);
+        if (result.busy)
             reportBusy();
-            return false;
-        }
-        if (error.isEmpty())
-            error = dao::errorText(dao::ErrGeneric);
-        win::messageBox(this, error, kTitle, win::Buttons::Ok, win::Icon::Information);
+        else
+            win::messageBox(this, result.error, kTitle, win::Buttons::Ok, win::Icon::Information);
         return false;
     }
-    plan.writeTo(vaSpread1);
+    result.sheet.writeTo(vaSpread1);
     clearChanges();
-    return true;
-}
-
-bool frmMain::ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
-                                    const QStringList &deleted, QString *error)
-{
-    // The open table's own code names the data table.
-    const QString code = CurrentTableCode;
-    auto failed = [error](const QString &why) {
-        *error = why.isEmpty() ? dao::errorText(dao::ErrGeneric) : why;
-        return false;
-    };
-
-    // 1. Fields of deleted columns.
-    if (!deleted.isEmpty()) {
-        FieldDefs list;
-        for (int i = 0; i < deleted.size(); ++i)
-            SetFieldDefinition(list, i + 1, deleted[i], 0, 0, false, 0, 0, true);
-        if (!SyncTableFields(DatabasePath, code, list) || DbError)
-            return failed(DbErrorText);
-    }
-
-    // 2. User-added columns take the number of their row.
-    std::vector<std::pair<int, int>> up, down; // (row, number in the name)
-    for (int r = 1; r <= lastRow; ++r) {
-        if (sheet.text(19, r) != QLatin1String("-1"))
-            continue;
-        const QString name = sheet.text(13, r);
-        if (name.isEmpty())
-            continue;
-        const QString digits = name.mid(8);
-        bool isNumber = !digits.isEmpty();
-        for (QChar ch : digits)
-            isNumber = isNumber && ch.isDigit() && ch.unicode() < 128;
-        if (!isNumber)
-            continue; // not a name of ours: it keeps it
-        const int number = digits.toInt(&isNumber);
-        if (!isNumber || number == r)
-            continue;
-        (number > r ? up : down).push_back({r, number});
-    }
-    std::reverse(down.begin(), down.end());
-    for (const auto *group : {&up, &down})
-        for (const auto &[r, number] : *group) {
-            Q_UNUSED(number);
-            const QString oldName = sheet.text(13, r);
-            const QString newName = QStringLiteral("NewField") + QString::number(r);
-            sheet.setText(13, r, newName);
-            RenamePhysicalField(DatabasePath, code, oldName, newName);
-            if (DbError)
-                return failed(DbErrorText);
-        }
-
-    // 3. Fields of inserted columns.
-    if (!inserted.empty()) {
-        InitNewColumnRows(sheet, inserted, lastRow);
-        FieldDefs list;
-        int i = 0;
-        for (int r : inserted) {
-            const QString type = sheet.text(2, r);
-            int t = 0;
-            if (type == u8("文本"))
-                t = dbText;
-            else if (type == u8("整数"))
-                t = dbLong;
-            else if (type == u8("小数"))
-                t = dbDouble;
-            else if (type == u8("日期"))
-                t = dbDate;
-            else
-                return failed(dao::errorText(dao::ErrConversion));
-            bool okSize = true;
-            const QString sizeText = sheet.text(3, r).trimmed();
-            const int size = sizeText.isEmpty() ? 0 : sizeText.toInt(&okSize);
-            if (!okSize)
-                return failed(dao::errorText(dao::ErrConversion));
-            SetFieldDefinition(list, ++i, sheet.text(13, r), t, size, false, t == dbText ? 2 : 1, 0, false);
-        }
-        if (!SyncTableFields(DatabasePath, code, list) || DbError)
-            return failed(DbErrorText);
-    }
     return true;
 }
 
@@ -889,16 +661,16 @@ void frmMain::mnuEditSub_Click(int index)
             vaSpread1->setMaxRows(vaSpread1->maxRows() + 1);
         vaSpread1->insertRow(p);
         for (int c = 1; c <= kGridCols; ++c)
-            vaSpread1->lock(c, p, c == 13 || c == 19);
+            vaSpread1->lock(c, p, c == colFieldName || c == colRole);
         ChangeFlag = true;
         for (int &e : InsertedRows)
             if (e >= p)
                 ++e;
         InsertedRows.push_back(p);
-        vaSpread1->setText(5, p, QStringLiteral("254"));
-        vaSpread1->setText(7, p, QStringLiteral("150"));
-        vaSpread1->setText(21, p, QStringLiteral("150"));
-        vaSpread1->setActiveCell(1, p);
+        vaSpread1->setText(colDisplayWidth, p, QStringLiteral("254"));
+        vaSpread1->setText(colPrintWidth, p, QStringLiteral("150"));
+        vaSpread1->setText(colDefaultWidth, p, QStringLiteral("150"));
+        vaSpread1->setActiveCell(colCaption, p);
         break;
     }
     case 1: vaSpread1->sendKey(spread::vk::Delete, 0); break;
@@ -940,11 +712,11 @@ void frmMain::vaSpread1_Change(int col, int row)
     spread::Grid *g = vaSpread1;
     const QString value = g->text(col, row);
     switch (col) {
-    case 1:
+    case colCaption:
         if (!value.trimmed().isEmpty())
-            g->setText(9, row, value);
+            g->setText(colPrintCaption, row, value);
         break;
-    case 2: {
+    case colType: {
         struct Rule {
             const char *type;
             bool decimals;
@@ -960,42 +732,42 @@ void frmMain::vaSpread1_Change(int col, int row)
             if (value != u8(rule.type))
                 continue;
             if (rule.decimals) {
-                g->lock(4, row, false);
-                g->setText(4, row, QStringLiteral("2"));
-                g->setText(16, row, QStringLiteral("2"));
+                g->lock(colDecimals, row, false);
+                g->setText(colDecimals, row, QStringLiteral("2"));
+                g->setText(colFieldDecimals, row, QStringLiteral("2"));
             } else {
-                g->lock(4, row, true);
-                g->setText(4, row, QString());
+                g->lock(colDecimals, row, true);
+                g->setText(colDecimals, row, QString());
             }
-            g->setText(3, row, QString::fromLatin1(rule.width));
-            g->setText(15, row, QString::fromLatin1(rule.width));
-            g->setText(6, row, u8(rule.total));
-            g->setText(8, row, u8(rule.position));
-            g->setText(14, row, u8(rule.type));
+            g->setText(colInputWidth, row, QString::fromLatin1(rule.width));
+            g->setText(colFieldWidth, row, QString::fromLatin1(rule.width));
+            g->setText(colTotal, row, u8(rule.total));
+            g->setText(colPrintPosition, row, u8(rule.position));
+            g->setText(colFieldType, row, u8(rule.type));
             break;
         }
         break;
     }
-    case 6: {
-        const QString type = g->text(2, row);
+    case colTotal: {
+        const QString type = g->text(colType, row);
         if (type == u8("日期") || type == u8("文本")) {
-            g->setText(6, row, u8("不合计"));
+            g->setText(colTotal, row, u8("不合计"));
             win::messageBox(this, u8("不能为") + type + u8("型的数据设置合计属性"), kTitle, win::Buttons::Ok,
                             win::Icon::Information);
         }
         break;
     }
-    case 3:
+    case colInputWidth:
         if (!value.trimmed().isEmpty())
-            g->setText(15, row, value);
+            g->setText(colFieldWidth, row, value);
         break;
-    case 4:
+    case colDecimals:
         if (!value.trimmed().isEmpty())
-            g->setText(16, row, value);
+            g->setText(colFieldDecimals, row, value);
         break;
-    case 7:
+    case colPrintWidth:
         if (!value.trimmed().isEmpty())
-            g->setText(21, row, value);
+            g->setText(colDefaultWidth, row, value);
         break;
     default: break;
     }
@@ -1014,17 +786,17 @@ void frmMain::vaSpread1_KeyDown(int &keyCode, int shift)
             if (blocks.last().wholeRows()) {
                 const int row = blocks.last().row;
                 g->clearSelection();
-                g->setActiveCell(1, row);
+                g->setActiveCell(colCaption, row);
             }
         } else if (clipboardText().contains(u'\t')) {
-            g->setActiveCell(1, g->activeRow());
+            g->setActiveCell(colCaption, g->activeRow());
         }
         break;
     case 'C':
     case 'X':
         ClipboardAction = keyCode == 'C' ? 2 : 1;
         if (!blocks.isEmpty() && blocks.last().wholeRows())
-            g->selectBlock(1, blocks.last().row, g->maxCols(), blocks.last().row2);
+            g->selectBlock(colCaption, blocks.last().row, g->maxCols(), blocks.last().row2);
         break;
     default: break;
     }
@@ -1065,13 +837,13 @@ void frmMain::deleteKey()
         int deletedSoFar = 0;
         for (int original : rows) {
             const int r = original - deletedSoFar;
-            const QString role = g->text(19, r);
+            const QString role = g->text(colRole, r);
             if (!role.isEmpty() && role != QLatin1String("-1")) {
                 win::messageBox(this, u8("第") + QString::number(original) + u8("行数据不能被删除！"), kTitle,
                                 win::Buttons::Ok, win::Icon::Information);
                 continue;
             }
-            const QString name = g->text(13, r);
+            const QString name = g->text(colFieldName, r);
             if (!name.isEmpty())
                 DeletedFieldNames.append(name);
             g->deleteRow(r);
@@ -1084,7 +856,7 @@ void frmMain::deleteKey()
             InsertedRows = kept;
             const int last = LastUsedRow(grid);
             for (int k = 1; k <= last; ++k)
-                g->setText(11, k, QString::number(k));
+                g->setText(colColumnNumber, k, QString::number(k));
         }
         for (const spread::Block &b : blocks) {
             if (b.wholeRows())
@@ -1126,7 +898,7 @@ void frmMain::vaSpread1_LostFocus() { disableEditCommands(); }
 
 void frmMain::vaSpread1_LeaveCell(int col, int, int newCol, int, bool &)
 {
-    if (col != newCol && newCol >= 1 && newCol <= 9) {
+    if (col != newCol && newCol >= colCaption && newCol <= colPrintCaption) {
         columnHelp_ = ColumnHelpText(newCol);
         StatusPanel[1]->setText(columnHelp_);
     }
@@ -1172,30 +944,30 @@ void frmMain::mnuHelpSub_Click()
 
 void frmMain::SizeControls(float &x)
 {
-    const double W = width() * kTwipsPerPixel;
+    const double W = pixelsToTwips(width());
     const int H = central_->height();
     if (x < 2000)
         x = 2000;
     if (x > W / 3)
         x = float(W / 3);
-    const int treeWidth = std::max(px(x) - 2, 0);
-    const int gridLeft = px(x + 45);
-    const int gridWidth = std::max(px(W) - (treeWidth + px(220)), 0);
-    imgSplitter->move(px(x), imgSplitter->y());
+    const int treeWidth = std::max(twipsToPixels(x) - 2, 0);
+    const int gridLeft = twipsToPixels(x + 45);
+    const int gridWidth = std::max(twipsToPixels(W) - (treeWidth + twipsToPixels(220)), 0);
+    imgSplitter->move(twipsToPixels(x), imgSplitter->y());
     labTree->setGeometry(2, 2, treeWidth, labTree->height());
     labSpread->setGeometry(gridLeft, labTree->y(), gridWidth, labSpread->height());
     const int top = labTree->y() + labTree->height() + 2;
     const int treeHeight = std::max(H - top - 2, 0);
     TreeView1->setGeometry(labTree->x(), top, treeWidth, treeHeight);
     vaSpread1->setGeometry(gridLeft, top, gridWidth, treeHeight);
-    imgSplitter->setGeometry(px(x), top, std::max(gridLeft - px(x), 3), treeHeight);
+    imgSplitter->setGeometry(twipsToPixels(x), top, std::max(gridLeft - twipsToPixels(x), 3), treeHeight);
 }
 
 void frmMain::layoutNow()
 {
     if (isMinimized())
         return;
-    float x = isMaximized() ? 3000.0f : float(imgSplitter->x() * kTwipsPerPixel);
+    float x = isMaximized() ? 3000.0f : float(pixelsToTwips(imgSplitter->x()));
     SizeControls(x);
 }
 
@@ -1204,8 +976,8 @@ void frmMain::resizeEvent(QResizeEvent *e)
     QMainWindow::resizeEvent(e);
     if (isMinimized())
         return;
-    if (!isMaximized() && !isFullScreen() && (width() < px(7200) || height() < px(5400))) {
-        resize(std::max(width(), px(7200)), std::max(height(), px(5400)));
+    if (!isMaximized() && !isFullScreen() && (width() < twipsToPixels(7200) || height() < twipsToPixels(5400))) {
+        resize(std::max(width(), twipsToPixels(7200)), std::max(height(), twipsToPixels(5400)));
         return;
     }
     layoutNow();
@@ -1221,7 +993,7 @@ void frmMain::changeEvent(QEvent *e)
 void frmMain::imgSplitter_MouseDown(int)
 {
     picSplitter->setGeometry(imgSplitter->x(), imgSplitter->y(), std::max(imgSplitter->width() / 2, 1),
-                             std::max(imgSplitter->height() - px(20), 1));
+                             std::max(imgSplitter->height() - twipsToPixels(20), 1));
     picSplitter->show();
     picSplitter->raise();
     SplitterMoving = true;
@@ -1233,7 +1005,7 @@ void frmMain::imgSplitter_MouseMove(int x)
         return;
     const int W = width();
     int pos = imgSplitter->x() + x;
-    pos = std::clamp(pos, px(500), std::max(W - px(500), px(500)));
+    pos = std::clamp(pos, twipsToPixels(500), std::max(W - twipsToPixels(500), twipsToPixels(500)));
     picSplitter->move(pos, picSplitter->y());
 }
 
@@ -1241,7 +1013,7 @@ void frmMain::imgSplitter_MouseUp(int)
 {
     if (!SplitterMoving)
         return;
-    float x = float(picSplitter->x() * kTwipsPerPixel);
+    float x = float(pixelsToTwips(picSplitter->x()));
     SizeControls(x);
     picSplitter->hide();
     SplitterMoving = false;

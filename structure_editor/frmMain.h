@@ -1,6 +1,6 @@
 // Quarno's main window: the table tree, the column-definition grid, the
-// toolbar, the status bar and the File, Edit and Help menus; the editing
-// rules of the grid and the save with the change of the data table.
+// toolbar, the status bar and the File, Edit and Help menus, and the editing
+// rules of the grid. The save itself runs in basSaveTable.
 #pragma once
 
 #include "structure_editor/basDataAccess.h"
@@ -24,8 +24,6 @@ class Grid;
 }
 
 namespace quarno {
-
-class Sheet;
 
 // The handle between tree and grid; passes its mouse events to the window.
 class SplitterHandle : public QLabel {
@@ -79,7 +77,7 @@ private:
 // its extension, and ".INI".
 QString SettingsFileName(const QString &programFile);
 
-// The images of the tree and the toolbar, drawn by us.
+// The images of the tree and the toolbar, from the resources, by key.
 ImageList MakeImageList();
 
 // The help text of a visible grid column (1..9), empty for others.
@@ -174,10 +172,6 @@ private:
     void clearChanges();
     // Stores the entry of a cell editor that is still open.
     void takeEntry();
-    // The save's change of the data table, planned on sheet. False with the
-    // reason in *error when a step failed.
-    bool ApplyStructureChanges(Sheet &sheet, int lastRow, const std::vector<int> &inserted,
-                               const QStringList &deleted, QString *error);
     void layoutNow();
     // The highlight of the tree goes back to the open table's node.
     void showOpenNode();

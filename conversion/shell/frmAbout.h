@@ -2,12 +2,9 @@
 // system-information launcher.
 #pragma once
 
-#include <QDialog>
-#include <QString>
+#include "platform/win/about_window.h"
 
-class QFrame;
-class QLabel;
-class QPushButton;
+#include <QString>
 
 namespace lirvane {
 
@@ -15,22 +12,10 @@ namespace lirvane {
 // one after the other (1, 2, 0 gives "Lirvane  Ver:1.20").
 QString AboutTitle(int major, int minor, int revision);
 
-class frmAbout : public QDialog {
+class frmAbout : public win::AboutWindow {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget *parent = nullptr);
-
-    QLabel *picIcon = nullptr;
-    QLabel *lblTitle = nullptr;
-    QLabel *lblVersion = nullptr;
-    QLabel *lblDescription = nullptr;
-    QLabel *lblDisclaimer = nullptr;
-    QFrame *Line1[2] = {nullptr, nullptr};
-    QPushButton *cmdOK = nullptr;
-    QPushButton *cmdSysInfo = nullptr;
-
-    // Starts the system-information tool, or says it is not available.
-    void StartSysInfo();
 
 protected:
     void showEvent(QShowEvent *event) override;

@@ -48,6 +48,16 @@ QList<QStringList> columnRows(const QString &path, const QString &code)
     return readRows(path, QStringLiteral("SELECT * FROM [TableColInf] WHERE [Field1] = ?"), {code});
 }
 
+void addLongField(const QString &path, const QString &table, const QString &name)
+{
+    dao::Database db = dao::defaultWorkspace().openDatabase(path);
+    dao::FieldDef f;
+    f.name = name;
+    f.type = dao::FieldType::Long;
+    db.appendField(table, f);
+    db.close();
+}
+
 QString makeProject(const QString &dir, int catalogueTextSize)
 {
     using namespace quarno::sample;

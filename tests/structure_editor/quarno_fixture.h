@@ -26,6 +26,9 @@ QStringList fieldNames(const QString &path, const QString &table);
 // The TableColInf rows of a code, in stored order.
 QList<QStringList> columnRows(const QString &path, const QString &code);
 
+// Adds a long-integer field to a data table.
+void addLongField(const QString &path, const QString &table, const QString &name);
+
 // The test project: Table01 (summary root) > Table03 (summary) > Table03-02
 // (ordinary: BH [role 6], MC, SL, DJ, ZMJZ [trial 1], PGJZ [trial 2]);
 // Table01 > Table05 (special, Field7 27) with the same columns; Table01 >

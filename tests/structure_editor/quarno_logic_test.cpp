@@ -179,3 +179,32 @@ TEST(QuarnoTree, FillFromTableInf)
 
 } // namespace
 } // namespace quarno::test
+
+namespace quarno::test {
+namespace {
+
+// Every image key of the tree and the toolbar finds its picture in the
+// resources, and a button that cannot be used looks different.
+TEST(QuarnoImages, EveryKeyHasItsPicture)
+{
+    const ImageList images = MakeImageList();
+    const char *const keys[] = {"Open", "Save", "Cut", "Copy", "Paste", "Insert", "Delete", "TableUnOpen", "TableOpen"};
+    for (const char *key : keys) {
+        const QImage image = images.value(QLatin1String(key)).pixmap(16, 16).toImage();
+        ASSERT_FALSE(image.isNull()) << key;
+        EXPECT_EQ(image.size(), QSize(16, 16)) << key;
+        const QString disabled = QStringLiteral("Disable") + QLatin1String(key);
+        if (!images.contains(disabled))
+            continue;
+        const QImage grey = images.value(disabled).pixmap(16, 16).toImage();
+        ASSERT_FALSE(grey.isNull()) << key;
+        EXPECT_NE(grey.convertToFormat(QImage::Format_ARGB32), image.convertToFormat(QImage::Format_ARGB32)) << key;
+    }
+    for (const char *key : {"Cut", "Copy", "Paste", "Insert", "Delete"})
+        EXPECT_TRUE(images.contains(QStringLiteral("Disable") + QLatin1String(key))) << key;
+    EXPECT_NE(images.value(QStringLiteral("TableOpen")).pixmap(16, 16).toImage(),
+              images.value(QStringLiteral("TableUnOpen")).pixmap(16, 16).toImage());
+}
+
+} // namespace
+} // namespace quarno::test

@@ -57,14 +57,7 @@ TEST_F(WindowTest, SaveRewritesOnlyTheOpenTablesColumnRows)
 // as it was, and no transaction is left holding the file.
 TEST_F(WindowTest, SaveWhoseNewFieldCannotBeMadeCommitsNothing)
 {
-    {
-        dao::Database db = dao::defaultWorkspace().openDatabase(dbPath);
-        dao::FieldDef f;
-        f.name = QStringLiteral("newfield2");
-        f.type = dao::FieldType::Long;
-        db.appendField(kCode, f);
-        db.close();
-    }
+    addLongField(dbPath, kCode, QStringLiteral("newfield2"));
     const QStringList fieldsBefore = fieldNames(dbPath, kCode);
     const auto colsBefore = columnRows(dbPath, kCode);
     const auto othersBefore = otherColumnRows(dbPath);

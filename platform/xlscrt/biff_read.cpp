@@ -831,14 +831,23 @@ void SheetReader::readRk(const Record &r)
         setNumberCell(r.u16(0), r.u16(2), r.u16(4), decodeRk(r.u32(6)));
 }
 
-void SheetReader::readMulRk(const Record &r)
+// The entries of a MULRK or MULBLANK record, width bytes each, for the
+// cells side by side from its first column: f(row, col, offset of the entry),
+// for whole entries inside the sheet only.
+template <typename F>
+void forEachEntry(const Record &r, uint32_t width, F f)
 {
     if (r.len < 6)
         return;
     const unsigned row = r.u16(0), col = r.u16(2);
-    const uint32_t n = (r.len - 6) / 6;
+    const uint32_t n = (r.len - 6) / width;
     for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
-        setNumberCell(row, col + i, r.u16(4 + 6 * i), decodeRk(r.u32(4 + 6 * i + 2)));
+        f(row, col + i, 4 + width * i);
+}
+
+void SheetReader::readMulRk(const Record &r)
+{
+    forEachEntry(r, 6, [&](unsigned row, unsigned col, uint32_t at) { setNumberCell(row, col, r.u16(at), decodeRk(r.u32(at + 2))); });
 }
 
 void SheetReader::readLabelSst(const Record &r)
@@ -876,13 +885,10 @@ void SheetReader::readBlank(const Record &r)
 
 void SheetReader::readMulBlank(const Record &r)
 {
-    if (r.len < 6)
-        return;
-    const unsigned row = r.u16(0), col = r.u16(2);
-    const uint32_t n = (r.len - 6) / 2;
-    for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
-        if (Cell *c = place(row, col + i))
-            c->format = fmt(r.u16(4 + 2 * i));
+    forEachEntry(r, 2, [&](unsigned row, unsigned col, uint32_t at) {
+        if (Cell *c = place(row, col))
+            c->format = fmt(r.u16(at));
+    });
 }
 
 void SheetReader::readBoolErr(const Record &r)

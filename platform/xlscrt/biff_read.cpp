@@ -570,6 +570,7 @@ SheetReader::SheetReader(Workbook &book, BookSource &src, Sheet &sheet)
 {
 }
 
+// The functions of the most frequent records (cells) are inlined here.
 SheetReader::Step SheetReader::read(const Record &r)
 {
     if (r.id == rec::BOF || r.id == rec::EOF_ || depth_ > 0)
@@ -580,11 +581,6 @@ SheetReader::Step SheetReader::read(const Record &r)
         return Step::More;
     }
     continues_ = nullptr;
-    if (keptPlace(r.id) != Keep::No) {
-        readKept(r);
-        pendingRow_ = -1;
-        return Step::More;
-    }
     switch (r.id) {
     case rec::ARRAY: refuse(QStringLiteral("the workbook holds array formulas, which cannot be kept")); break;
     case rec::TABLE: refuse(QStringLiteral("the workbook holds data tables, which cannot be kept")); break;
@@ -612,7 +608,7 @@ SheetReader::Step SheetReader::read(const Record &r)
     case rec::BOOLERR: readBoolErr(r); break;
     case rec::FORMULA: readFormula(r); break;
     case rec::STRING: readString(r); break;
-    default: break;
+    default: readKept(r); break;
     }
     // A STRING belongs to the formula just before it (shared and array
     // formula records may stand between).
@@ -648,6 +644,8 @@ SheetReader::Step SheetReader::readEmbedded(const Record &r)
 void SheetReader::readKept(const Record &r)
 {
     const Keep where = keptPlace(r.id);
+    if (where == Keep::No)
+        return;
     const bool sameInBoth = where == Keep::BeforeCells && r.id != rec::VERTICALPAGEBREAKS && r.id != rec::HORIZONTALPAGEBREAKS;
     if (where == Keep::Window) {
         // An old book's window is laid out otherwise: the default one is written.
@@ -713,7 +711,7 @@ void SheetReader::setValueCell(unsigned row, unsigned col, unsigned xf, const Va
     sheet_.touch(int(row), int(col)).format = fmt(xf);
 }
 
-void SheetReader::setNumberCell(unsigned row, unsigned col, unsigned xf, double v)
+[[gnu::always_inline]] inline void SheetReader::setNumberCell(unsigned row, unsigned col, unsigned xf, double v)
 {
     if (Cell *c = place(row, col)) {
         c->type = CellType::Number;
@@ -819,13 +817,13 @@ void SheetReader::readRow(const Record &r)
         sheet_.rowInfo[int(row)] = info;
 }
 
-void SheetReader::readNumber(const Record &r)
+[[gnu::always_inline]] inline void SheetReader::readNumber(const Record &r)
 {
     if (r.len >= 14)
         setNumberCell(r.u16(0), r.u16(2), r.u16(4), r.f64(6));
 }
 
-void SheetReader::readRk(const Record &r)
+[[gnu::always_inline]] inline void SheetReader::readRk(const Record &r)
 {
     if (r.len >= 10)
         setNumberCell(r.u16(0), r.u16(2), r.u16(4), decodeRk(r.u32(6)));
@@ -850,7 +848,7 @@ void SheetReader::readMulRk(const Record &r)
     forEachEntry(r, 6, [&](unsigned row, unsigned col, uint32_t at) { setNumberCell(row, col, r.u16(at), decodeRk(r.u32(at + 2))); });
 }
 
-void SheetReader::readLabelSst(const Record &r)
+[[gnu::always_inline]] inline void SheetReader::readLabelSst(const Record &r)
 {
     if (r.len < 10)
         return;
@@ -875,7 +873,7 @@ void SheetReader::readLabel(const Record &r)
         setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
 }
 
-void SheetReader::readBlank(const Record &r)
+[[gnu::always_inline]] inline void SheetReader::readBlank(const Record &r)
 {
     if (r.len < 6)
         return;

@@ -588,10 +588,6 @@ void writeDimensions(BiffOut &o, const UsedRange &u)
 
 void writeRow(BiffOut &o, int row, int c1, int c2, const RowInfo *info)
 {
-    o.begin(rec::ROW);
-    o.u16(static_cast<unsigned>(row));
-    o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c1));
-    o.u16(c1 < 0 ? 0 : static_cast<unsigned>(c2 + 1));
     const bool custom = info && info->height.has_value();
     // A row hidden by a height of 0 keeps the standard height for when it
     // is shown again; a spreadsheet program refuses heights under 2 twips.
@@ -600,13 +596,14 @@ void writeRow(BiffOut &o, int row, int c1, int c2, const RowInfo *info)
         height = 0x00FF;
     else if (height < 2)
         height = 2;
-    o.u16(height);
-    o.u16(0);
-    o.u16(0);
-    o.u16(0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0)
-          | (info ? (info->outlineLevel & 0x07u) | (info->collapsed ? 0x10 : 0) : 0));
-    o.u16(kFirstCellXf);
-    o.end();
+    char *d = o.fixed(rec::ROW, 16);
+    BiffOut::put16(d, static_cast<unsigned>(row));
+    BiffOut::put16(d + 2, c1 < 0 ? 0 : static_cast<unsigned>(c1));
+    BiffOut::put16(d + 4, c1 < 0 ? 0 : static_cast<unsigned>(c2 + 1));
+    BiffOut::put16(d + 6, height); // bytes 8-11 unused
+    BiffOut::put16(d + 12, 0x0100 | (custom ? 0x40 : 0) | (info && info->hidden ? 0x20 : 0)
+                               | (info ? (info->outlineLevel & 0x07u) | (info->collapsed ? 0x10 : 0) : 0));
+    BiffOut::put16(d + 14, kFirstCellXf);
 }
 
 void writeWindow2(BiffOut &o, bool selected)
@@ -625,36 +622,33 @@ void writeWindow2(BiffOut &o, bool selected)
 
 void writeBlank(BiffOut &o, int row, int col, unsigned xf)
 {
-    o.cellHead(rec::BLANK, row, col, xf);
-    o.end();
+    o.cell(rec::BLANK, 6, row, col, xf);
 }
 
 void writeNumber(BiffOut &o, int row, int col, unsigned xf, double v)
 {
-    o.cellHead(rec::NUMBER, row, col, xf);
-    o.f64(v);
-    o.end();
+    BiffOut::put64(o.cell(rec::NUMBER, 14, row, col, xf), v);
 }
 
 void writeLabelSst(BiffOut &o, int row, int col, unsigned xf, uint32_t sstIndex)
 {
-    o.cellHead(rec::LABELSST, row, col, xf);
-    o.u32(sstIndex);
-    o.end();
+    BiffOut::put32(o.cell(rec::LABELSST, 10, row, col, xf), sstIndex);
 }
 
 void writeBoolErr(BiffOut &o, int row, int col, unsigned xf, uint8_t value, bool error)
 {
-    o.cellHead(rec::BOOLERR, row, col, xf);
-    o.u8(value);
-    o.u8(error ? 1 : 0);
-    o.end();
+    char *d = o.cell(rec::BOOLERR, 8, row, col, xf);
+    d[0] = static_cast<char>(value);
+    d[1] = error ? 1 : 0;
 }
 
 void writeFormula(BiffOut &o, int row, int col, unsigned xf, const FormulaCell &fc)
 {
     const bool kept = fc.formula.kind == Formula::Kind::Kept;
-    o.cellHead(rec::FORMULA, row, col, xf);
+    o.begin(rec::FORMULA);
+    o.u16(static_cast<unsigned>(row));
+    o.u16(static_cast<unsigned>(col));
+    o.u16(xf);
     writeFormulaResult(o, fc.result);
     // A formula carried from the file is computed by the spreadsheet
     // program whenever the book is opened.

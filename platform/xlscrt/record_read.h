@@ -60,7 +60,8 @@ public:
     // The book's cell budget is spent: the sheet cannot be read.
     bool overBudget() const { return overBudget_; }
 
-    // One function per record kind.
+private:
+    // One function per record kind; read() dispatches to them.
     void readWsBool(const Record &r);      // WSBOOL: sheet options; a dialog sheet is no worksheet
     void readHeader(const Record &r);      // HEADER
     void readFooter(const Record &r);      // FOOTER
@@ -80,10 +81,9 @@ public:
     void readFormula(const Record &r);     // FORMULA: tokens and the stored result
     void readString(const Record &r);      // STRING: text result of the formula before
     void readShrFmla(const Record &r);     // SHRFMLA: tokens shared by a range of cells
-    void readKept(const Record &r);        // a record carried through as read (page breaks, drawing, window, ...)
+    void readKept(const Record &r);        // a record carried through as read (page breaks, drawing, window, ...); others are passed over
     void refuse(const QString &why);       // a record that cannot be written back (array formulas, ...)
 
-private:
     struct SharedUse {
         int row, col, hostRow, hostCol;
     };

@@ -63,13 +63,43 @@ public:
         for (int i = 0; i < 4; ++i)
             buf[size_t(at + i)] = static_cast<char>((v >> (8 * i)) & 0xFF);
     }
-    // The start of a cell record: id, length, row, column and cell format.
-    void cellHead(uint16_t id, int row, int col, unsigned xf)
+    // A whole record of n data bytes in one step: writes its header and
+    // gives where its data go, for the caller to fill in with put16 and the like.
+    char *fixed(uint16_t id, size_t n)
     {
-        begin(id);
-        u16(static_cast<unsigned>(row));
-        u16(static_cast<unsigned>(col));
-        u16(xf);
+        const size_t at = buf.size();
+        buf.resize(at + 4 + n);
+        char *p = &buf[at];
+        put16(p, id);
+        put16(p + 2, static_cast<unsigned>(n));
+        return p + 4;
+    }
+    // A cell record of n data bytes: row, column and cell format filled in;
+    // gives where the n - 6 bytes after them go.
+    char *cell(uint16_t id, size_t n, int row, int col, unsigned xf)
+    {
+        char *d = fixed(id, n);
+        put16(d, static_cast<unsigned>(row));
+        put16(d + 2, static_cast<unsigned>(col));
+        put16(d + 4, xf);
+        return d + 6;
+    }
+    static void put16(char *p, unsigned v)
+    {
+        p[0] = static_cast<char>(v & 0xFF);
+        p[1] = static_cast<char>((v >> 8) & 0xFF);
+    }
+    static void put32(char *p, uint32_t v)
+    {
+        put16(p, v & 0xFFFF);
+        put16(p + 2, v >> 16);
+    }
+    static void put64(char *p, double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        put32(p, static_cast<uint32_t>(bits));
+        put32(p + 4, static_cast<uint32_t>(bits >> 32));
     }
 
     static bool compressible(const QString &s)

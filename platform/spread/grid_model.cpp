@@ -1,17 +1,8 @@
 #include "platform/spread/grid_model.h"
 
-namespace spread {
+#include "platform/win/cellref.h"
 
-QString columnLetters(int col)
-{
-    QString s;
-    while (col > 0) {
-        const int d = (col - 1) % 26;
-        s.prepend(QChar('A' + d));
-        col = (col - 1) / 26;
-    }
-    return s;
-}
+namespace spread {
 
 GridModel::GridModel(QObject *parent) : QAbstractTableModel(parent) {}
 
@@ -234,7 +225,7 @@ QVariant GridModel::headerData(int section, Qt::Orientation o, int role) const
     if (section < 0 || section >= cols_)
         return {};
     const QString &h = headers_[section];
-    return h.isEmpty() ? columnLetters(section + 1) : h;
+    return h.isEmpty() ? cellref::columnLetters(section) : h;
 }
 
 } // namespace spread

@@ -89,7 +89,4 @@ private:
     QColor lockBack_ = QColor(Qt::white);
 };
 
-// Column letters as the header shows them without a caption: A..Z, AA...
-QString columnLetters(int col);
-
 } // namespace spread

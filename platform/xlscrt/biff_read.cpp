@@ -1,6 +1,7 @@
 // Reads BIFF8 and BIFF5/7 workbook streams into the model. Every length,
 // offset and index taken from the file is checked before use.
 #include "platform/xlscrt/biff.h"
+#include "platform/xlscrt/record_read.h"
 
 #include <cmath>
 #include <cstring>
@@ -9,33 +10,6 @@
 namespace xls {
 
 namespace {
-
-struct Record {
-    uint16_t id = 0;
-    const uint8_t *data = nullptr;
-    uint32_t len = 0;
-    uint32_t at = 0; // stream offset of the record header
-
-    // Kept inline: the record loops call these for every cell.
-    [[gnu::always_inline]] bool has(uint32_t off, uint32_t n) const { return off <= len && n <= len - off; }
-    [[gnu::always_inline]] unsigned u8(uint32_t off) const { return has(off, 1) ? data[off] : 0; }
-    [[gnu::always_inline]] unsigned u16(uint32_t off) const { return has(off, 2) ? unsigned(data[off] | (data[off + 1] << 8)) : 0; }
-    [[gnu::always_inline]] uint32_t u32(uint32_t off) const
-    {
-        return has(off, 4) ? uint32_t(data[off]) | (uint32_t(data[off + 1]) << 8) | (uint32_t(data[off + 2]) << 16)
-                                 | (uint32_t(data[off + 3]) << 24)
-                           : 0;
-    }
-    [[gnu::always_inline]] double f64(uint32_t off) const
-    {
-        if (!has(off, 8))
-            return 0;
-        uint64_t bits = uint64_t(u32(off)) | (uint64_t(u32(off + 4)) << 32);
-        double v;
-        std::memcpy(&v, &bits, 8);
-        return v;
-    }
-};
 
 class Cursor {
 public:
@@ -267,195 +241,229 @@ Format decodeXf(const Record &r, int biff)
     return f;
 }
 
+
+// Reads the records of the book's global part: fonts, formats, the sheet
+// list and the shared strings into the model; links, names and the drawing
+// group kept as read (BIFF8).
+class GlobalsReader {
+public:
+    GlobalsReader(Workbook &book, BookSource &src, Cursor &cur) : book_(book), src_(src), cur_(cur), biff_(src.biff) {}
+
+    // Reads one record; false (with *error) when the book cannot be read.
+    bool read(const Record &r, QString *error)
+    {
+        if (r.id == rec::CONTINUE) {
+            if (continues_)
+                keep(r, continues_);
+            return true;
+        }
+        continues_ = nullptr;
+        switch (r.id) {
+        case rec::FILEPASS: return fail(error, QStringLiteral("the workbook is encrypted"));
+        case rec::CODEPAGE: return readCodePage(r, error);
+        case rec::DATE1904: date1904 = r.u16(0) == 1; return true;
+        case rec::FONT: readFont(r); return true;
+        case rec::FORMAT: readFormat(r); return true;
+        case rec::XF: readXf(r); return true;
+        case rec::BOUNDSHEET: return readBoundSheet(r, error);
+        case rec::PALETTE: src_.palette.clear(); keep(r, &src_.palette); return true;
+        case rec::SUPBOOK: readLink(r); return true;
+        case rec::EXTERNNAME: readLink(r); return true;
+        case rec::EXTERNSHEET: readLink(r); return true;
+        case rec::NAME: readLink(r); return true;
+        case rec::MSODRAWINGGROUP: if (biff_ == 8) keep(r, &src_.drawingGroup); return true;
+        case rec::OBPROJ: block(QStringLiteral("the workbook holds macros, which cannot be kept")); return true;
+        case rec::CODENAME: block(QStringLiteral("the workbook holds macros, which cannot be kept")); return true;
+        case rec::SXSTREAMID: block(QStringLiteral("the workbook holds pivot tables, which cannot be kept")); return true;
+        case rec::SST: readSst(r); return true;
+        case rec::EOF_: sawEof = true; return true;
+        default: return true;
+        }
+    }
+
+    // CODEPAGE: the code page of 8-bit texts; BIFF5 books only in one we can decode.
+    bool readCodePage(const Record &r, QString *error)
+    {
+        src_.codePage = static_cast<int>(r.u16(0));
+        if (biff_ == 5 && !codePageKnown(src_.codePage))
+            return fail(error, QStringLiteral("the workbook's code page %1 is not supported").arg(src_.codePage));
+        return true;
+    }
+
+    // FONT
+    void readFont(const Record &r)
+    {
+        if (r.len < 15)
+            return;
+        Font f;
+        f.height = static_cast<uint16_t>(r.u16(0));
+        const unsigned grbit = r.u16(2);
+        f.italic = grbit & 0x02;
+        f.strike = grbit & 0x08;
+        f.colour = static_cast<uint16_t>(r.u16(4));
+        f.bold = r.u16(6) >= 700;
+        f.underline = static_cast<uint8_t>(r.u8(10));
+        f.family = static_cast<uint8_t>(r.u8(11));
+        f.charset = static_cast<uint8_t>(r.u8(12));
+        if (biff_ == 8)
+            readString8(r, 14, false, &f.name);
+        else
+            readString5(r, 14, false, src_.codePage, &f.name);
+        fonts.push_back(f);
+    }
+
+    // FORMAT: a number format of the book by its id.
+    void readFormat(const Record &r)
+    {
+        if (r.len < 3)
+            return;
+        QString text;
+        if (biff_ == 8 ? readString8(r, 2, true, &text) : readString5(r, 2, false, src_.codePage, &text))
+            src_.numberFormats[r.u16(0)] = text;
+    }
+
+    // XF: a cell or style format, resolved once fonts and formats are known.
+    void readXf(const Record &r)
+    {
+        if (r.len < (biff_ == 8 ? 20u : 16u))
+            return;
+        RawXf x;
+        x.font = r.u16(0);
+        x.numberFormat = r.u16(2);
+        x.format = decodeXf(r, biff_);
+        xfs.push_back(x);
+    }
+
+    // BOUNDSHEET: a sheet's name, kind and the offset of its part.
+    bool readBoundSheet(const Record &r, QString *error)
+    {
+        if (r.len < 7)
+            return true;
+        BookSource::SheetEntry e;
+        e.offset = r.u32(0);
+        e.visibility = static_cast<uint8_t>(r.u8(4) & 3);
+        e.type = static_cast<uint8_t>(r.u8(5));
+        if (biff_ == 8)
+            readString8(r, 6, false, &e.name);
+        else
+            readString5(r, 6, false, src_.codePage, &e.name);
+        if (src_.sheets.size() >= 4096)
+            return fail(error, QStringLiteral("too many sheets"));
+        for (const auto &other : src_.sheets)
+            if (other.offset == e.offset)
+                return fail(error, QStringLiteral("the workbook's sheet list is damaged: two sheets share one part"));
+        src_.sheets.push_back(e);
+        return true;
+    }
+
+    // SUPBOOK, EXTERNNAME, EXTERNSHEET, NAME: links and defined names, kept (BIFF8).
+    void readLink(const Record &r)
+    {
+        if (biff_ == 8)
+            keep(r, &src_.links);
+        else
+            block(QStringLiteral("defined names and links of an old-format workbook cannot be kept"));
+    }
+
+    // SST with its CONTINUE records: the shared strings.
+    void readSst(const Record &r)
+    {
+        if (biff_ != 8)
+            return;
+        Continued in;
+        in.add(r.data, r.len);
+        Record c;
+        while (cur_.peek(&c) && c.id == rec::CONTINUE) {
+            cur_.next(&c);
+            in.add(c.data, c.len);
+        }
+        uint32_t total, unique;
+        if (!in.u32(&total) || !in.u32(&unique))
+            return;
+        src_.sst.reserve(std::min<uint32_t>(unique, static_cast<uint32_t>(src_.stream.size() / 3)));
+        for (uint32_t k = 0; k < unique; ++k) {
+            unsigned cch, flags, runs = 0;
+            uint32_t ext = 0;
+            if (!in.u16(&cch) || !in.u8(&flags))
+                return;
+            if ((flags & 0x08) && !in.u16(&runs))
+                return;
+            if ((flags & 0x04) && !in.u32(&ext))
+                return;
+            QString s;
+            if (!in.chars(cch, flags & 1, &s))
+                return;
+            src_.sst.push_back(book_.internString(s));
+            if (!in.skip(uint64_t(runs) * 4 + ext))
+                return;
+        }
+    }
+
+    std::vector<Font> fonts;
+    std::vector<RawXf> xfs;
+    bool date1904 = false;
+    bool sawEof = false;
+
+private:
+    void keep(const Record &r, QByteArray *into)
+    {
+        into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
+        continues_ = into;
+    }
+    void block(const QString &why)
+    {
+        if (src_.keepProblem.isEmpty())
+            src_.keepProblem = why;
+    }
+
+    Workbook &book_;
+    BookSource &src_;
+    Cursor &cur_;
+    const int biff_;
+    QByteArray *continues_ = nullptr; // where a CONTINUE record goes: after a kept record, with it
+};
+
 } // namespace
 
 bool BiffIo::loadGlobals(Workbook &book, BookSource &src, QString *error)
 {
     Cursor cur(src.stream, 0);
     Record r;
-    if (!cur.next(&r) || r.id != 0x0809 || r.len < 4)
+    if (!cur.next(&r) || r.id != rec::BOF || r.len < 4)
         return fail(error, QStringLiteral("not a BIFF5 or BIFF8 workbook"));
     const unsigned vers = r.u16(0), dt = r.u16(2);
-    if (dt != 0x0005)
+    if (dt != rec::kBofGlobals)
         return fail(error, QStringLiteral("not a BIFF5 or BIFF8 workbook"));
-    if (vers == 0x0600)
+    if (vers == rec::kBiff8)
         src.biff = 8;
-    else if (vers == 0x0500)
+    else if (vers == rec::kBiff5)
         src.biff = 5;
     else
         return fail(error, QStringLiteral("unsupported workbook version"));
     const int biff = src.biff;
     src.codePage = biff == 8 ? 1200 : 1252;
 
-    std::vector<Font> fonts;
-    std::map<unsigned, QString> &numberFormats = src.numberFormats;
-    std::vector<RawXf> xfs;
-    bool sawEof = false;
-    // Where a CONTINUE record goes: after a carried record, with it.
-    QByteArray *continues = nullptr;
-    auto keep = [&](QByteArray *into) {
-        into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
-        continues = into;
-    };
-    auto block = [&](const QString &why) {
-        if (src.keepProblem.isEmpty())
-            src.keepProblem = why;
-    };
-    while (cur.next(&r)) {
-        if (r.id == 0x003C) {
-            if (continues)
-                keep(continues);
-            continue;
-        }
-        continues = nullptr;
-        switch (r.id) {
-        case 0x002F:
-            return fail(error, QStringLiteral("the workbook is encrypted"));
-        case 0x0042:
-            src.codePage = static_cast<int>(r.u16(0));
-            if (biff == 5 && !codePageKnown(src.codePage))
-                return fail(error, QStringLiteral("the workbook's code page %1 is not supported").arg(src.codePage));
-            break;
-        case 0x0022:
-            book.date1904_ = r.u16(0) == 1;
-            break;
-        case 0x0031: {
-            if (r.len < 15)
-                break;
-            Font f;
-            f.height = static_cast<uint16_t>(r.u16(0));
-            const unsigned grbit = r.u16(2);
-            f.italic = grbit & 0x02;
-            f.strike = grbit & 0x08;
-            f.colour = static_cast<uint16_t>(r.u16(4));
-            f.bold = r.u16(6) >= 700;
-            f.underline = static_cast<uint8_t>(r.u8(10));
-            f.family = static_cast<uint8_t>(r.u8(11));
-            f.charset = static_cast<uint8_t>(r.u8(12));
-            if (biff == 8)
-                readString8(r, 14, false, &f.name);
-            else
-                readString5(r, 14, false, src.codePage, &f.name);
-            fonts.push_back(f);
-            break;
-        }
-        case 0x041E: {
-            if (r.len < 3)
-                break;
-            QString text;
-            if (biff == 8 ? readString8(r, 2, true, &text) : readString5(r, 2, false, src.codePage, &text))
-                numberFormats[r.u16(0)] = text;
-            break;
-        }
-        case 0x00E0: {
-            if (r.len < (biff == 8 ? 20u : 16u))
-                break;
-            RawXf x;
-            x.font = r.u16(0);
-            x.numberFormat = r.u16(2);
-            x.format = decodeXf(r, biff);
-            xfs.push_back(x);
-            break;
-        }
-        case 0x0085: {
-            if (r.len < 7)
-                break;
-            BookSource::SheetEntry e;
-            e.offset = r.u32(0);
-            e.visibility = static_cast<uint8_t>(r.u8(4) & 3);
-            e.type = static_cast<uint8_t>(r.u8(5));
-            if (biff == 8)
-                readString8(r, 6, false, &e.name);
-            else
-                readString5(r, 6, false, src.codePage, &e.name);
-            if (src.sheets.size() >= 4096)
-                return fail(error, QStringLiteral("too many sheets"));
-            for (const auto &other : src.sheets)
-                if (other.offset == e.offset)
-                    return fail(error, QStringLiteral("the workbook's sheet list is damaged: two sheets share one part"));
-            src.sheets.push_back(e);
-            break;
-        }
-        case 0x0092: // colour palette
-            src.palette.clear();
-            keep(&src.palette);
-            break;
-        case 0x01AE: // link to this or another book
-        case 0x0023: // name in another book
-        case 0x0017: // sheets that formulas reference
-        case 0x0018: // defined name
-            if (biff == 8)
-                keep(&src.links);
-            else
-                block(QStringLiteral("defined names and links of an old-format workbook cannot be kept"));
-            break;
-        case 0x00EB: // drawing group: pictures, comments, charts
-            if (biff == 8)
-                keep(&src.drawingGroup);
-            break;
-        case 0x00D3: // macro project
-        case 0x01BA:
-            block(QStringLiteral("the workbook holds macros, which cannot be kept"));
-            break;
-        case 0x00D5: // pivot cache
-            block(QStringLiteral("the workbook holds pivot tables, which cannot be kept"));
-            break;
-        case 0x00FC: {
-            if (biff != 8)
-                break;
-            Continued in;
-            in.add(r.data, r.len);
-            Record c;
-            while (cur.peek(&c) && c.id == 0x003C) {
-                cur.next(&c);
-                in.add(c.data, c.len);
-            }
-            uint32_t total, unique;
-            if (!in.u32(&total) || !in.u32(&unique))
-                break;
-            src.sst.reserve(std::min<uint32_t>(unique, static_cast<uint32_t>(src.stream.size() / 3)));
-            for (uint32_t k = 0; k < unique; ++k) {
-                unsigned cch, flags, runs = 0;
-                uint32_t ext = 0;
-                if (!in.u16(&cch) || !in.u8(&flags))
-                    break;
-                if ((flags & 0x08) && !in.u16(&runs))
-                    break;
-                if ((flags & 0x04) && !in.u32(&ext))
-                    break;
-                QString s;
-                if (!in.chars(cch, flags & 1, &s))
-                    break;
-                src.sst.push_back(book.internString(s));
-                if (!in.skip(uint64_t(runs) * 4 + ext))
-                    break;
-            }
-            break;
-        }
-        case 0x000A:
-            sawEof = true;
-            break;
-        default:
-            break;
-        }
-        if (sawEof)
-            break;
-    }
-    if (!sawEof)
+    GlobalsReader rd(book, src, cur);
+    while (!rd.sawEof && cur.next(&r))
+        if (!rd.read(r, error))
+            return false;
+    if (!rd.sawEof)
         return fail(error, QStringLiteral("the workbook is cut short"));
+    book.date1904_ = rd.date1904;
 
     // Fonts: the file's index 4 does not exist; index 0 is the default font.
     std::vector<uint16_t> &fontMap = src.fontMap;
-    for (size_t i = 0; i < fonts.size(); ++i) {
+    for (size_t i = 0; i < rd.fonts.size(); ++i) {
         if (i == 0) {
-            book.setDefaultFont(fonts[0]);
+            book.setDefaultFont(rd.fonts[0]);
             fontMap.push_back(0);
         } else {
-            fontMap.push_back(book.internFont(fonts[i]));
+            fontMap.push_back(book.internFont(rd.fonts[i]));
         }
     }
-    src.xfToFormat.reserve(xfs.size());
-    for (const RawXf &x : xfs) {
+    const std::map<unsigned, QString> &numberFormats = src.numberFormats;
+    src.xfToFormat.reserve(rd.xfs.size());
+    for (const RawXf &x : rd.xfs) {
         Format f = x.format;
         const unsigned fi = x.font >= 4 ? x.font - 1 : x.font;
         f.font = fi < fontMap.size() ? fontMap[fi] : 0;
@@ -481,38 +489,38 @@ enum class Keep { No, BeforeCells, Drawing, Window, AfterWindow };
 Keep keptPlace(uint16_t id)
 {
     switch (id) {
-    case 0x001A: // vertical page breaks
-    case 0x001B: // horizontal page breaks
-    case 0x002A: // print row and column headings
-    case 0x002B: // print grid lines
-    case 0x0082: // grid lines set
-    case 0x0080: // outline gutters
-    case 0x0083: // centred across
-    case 0x0084: // centred down
-    case 0x0012: // protection
-    case 0x0013:
-    case 0x0063:
-    case 0x00DD:
+    case rec::VERTICALPAGEBREAKS:
+    case rec::HORIZONTALPAGEBREAKS:
+    case rec::PRINTHEADERS:
+    case rec::PRINTGRIDLINES:
+    case rec::GRIDSET:
+    case rec::GUTS:
+    case rec::HCENTER:
+    case rec::VCENTER:
+    case rec::PROTECT:
+    case rec::WINDOWPROTECT:
+    case rec::OBJPROTECT:
+    case rec::SCENPROTECT:
         return Keep::BeforeCells;
-    case 0x00EC: // drawing
-    case 0x00ED: // drawing selection
-    case 0x005D: // object
-    case 0x01B6: // text of an object
-    case 0x001C: // comment
+    case rec::MSODRAWING:
+    case rec::MSODRAWINGSELECTION:
+    case rec::OBJ:
+    case rec::TXO:
+    case rec::NOTE:
         return Keep::Drawing;
-    case 0x023E: // window
-    case 0x00A0: // zoom
-    case 0x0041: // panes
-    case 0x001D: // selection
+    case rec::WINDOW2:
+    case rec::SCL:
+    case rec::PANE:
+    case rec::SELECTION:
         return Keep::Window;
-    case 0x00E5: // merged cells
-    case 0x01B0: // conditional formats
-    case 0x01B1:
-    case 0x01B8: // hyperlink
-    case 0x0800: // hyperlink tip
-    case 0x01B2: // data validation
-    case 0x01BE:
-    case 0x015F: // label ranges
+    case rec::MERGECELLS:
+    case rec::CONDFMT:
+    case rec::CF:
+    case rec::HLINK:
+    case rec::HLINKTOOLTIP:
+    case rec::DVAL:
+    case rec::DV:
+    case rec::LABELRANGES:
         return Keep::AfterWindow;
     default:
         return Keep::No;
@@ -527,15 +535,495 @@ uint32_t substreamEnd(const QByteArray &stream, uint32_t offset, uint32_t limit)
     Record r;
     int depth = 0;
     while (cur.next(&r)) {
-        if (r.id == 0x0809)
+        if (r.id == rec::BOF)
             ++depth;
-        else if (r.id == 0x000A && --depth == 0)
+        else if (r.id == rec::EOF_ && --depth == 0)
             return r.at + 4 + r.len;
     }
     return 0;
 }
 
+double decodeRk(uint32_t rk)
+{
+    double v;
+    if (rk & 2) {
+        v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
+    } else {
+        const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
+        std::memcpy(&v, &bits, 8);
+    }
+    return (rk & 1) ? v / 100 : v;
+}
+
+std::optional<double> margin(const Record &r)
+{
+    const double v = r.f64(0);
+    if (r.len < 8 || !std::isfinite(v) || v < 0 || v > 49)
+        return std::nullopt;
+    return v;
+}
+
 } // namespace
+
+SheetReader::SheetReader(Workbook &book, BookSource &src, Sheet &sheet)
+    : book_(book), src_(src), sheet_(sheet), biff_(src.biff)
+{
+}
+
+// The functions of the most frequent records (cells) are inlined here.
+SheetReader::Step SheetReader::read(const Record &r)
+{
+    if (r.id == rec::BOF || r.id == rec::EOF_ || depth_ > 0)
+        return readEmbedded(r);
+    if (r.id == rec::CONTINUE) {
+        if (continues_)
+            keep(r, continues_);
+        return Step::More;
+    }
+    continues_ = nullptr;
+    switch (r.id) {
+    case rec::ARRAY: refuse(QStringLiteral("the workbook holds array formulas, which cannot be kept")); break;
+    case rec::TABLE: refuse(QStringLiteral("the workbook holds data tables, which cannot be kept")); break;
+    case rec::SXVIEW: refuse(QStringLiteral("the workbook holds pivot tables, which cannot be kept")); break;
+    case rec::WSBOOL: readWsBool(r); break;
+    case rec::HEADER: readHeader(r); break;
+    case rec::FOOTER: readFooter(r); break;
+    case rec::SHRFMLA: readShrFmla(r); break;
+    case rec::ROW: readRow(r); break;
+    case rec::COLINFO: readColInfo(r); break;
+    case rec::DEFCOLWIDTH: readDefColWidth(r); break;
+    case rec::LEFTMARGIN: readMargin(r); break;
+    case rec::RIGHTMARGIN: readMargin(r); break;
+    case rec::TOPMARGIN: readMargin(r); break;
+    case rec::BOTTOMMARGIN: readMargin(r); break;
+    case rec::SETUP: readSetup(r); break;
+    case rec::NUMBER: readNumber(r); break;
+    case rec::RK: readRk(r); break;
+    case rec::MULRK: readMulRk(r); break;
+    case rec::LABELSST: readLabelSst(r); break;
+    case rec::LABEL: readLabel(r); break;
+    case rec::RSTRING: readLabel(r); break;
+    case rec::BLANK: readBlank(r); break;
+    case rec::MULBLANK: readMulBlank(r); break;
+    case rec::BOOLERR: readBoolErr(r); break;
+    case rec::FORMULA: readFormula(r); break;
+    case rec::STRING: readString(r); break;
+    default: readKept(r); break;
+    }
+    // A STRING belongs to the formula just before it (shared and array
+    // formula records may stand between).
+    if (r.id != rec::FORMULA && r.id != rec::STRING && r.id != rec::SHRFMLA && r.id != rec::ARRAY)
+        pendingRow_ = -1;
+    return dialog_ ? Step::Dialog : Step::More;
+}
+
+// BOF and EOF of embedded parts (charts) and the records inside them, kept
+// with the drawing objects; the sheet's own EOF ends it.
+SheetReader::Step SheetReader::readEmbedded(const Record &r)
+{
+    if (r.id == rec::BOF) {
+        ++depth_;
+        if (biff_ == 8)
+            keep(r, &sheet_.kept.drawing);
+        else
+            refuse(QStringLiteral("charts in an old-format workbook cannot be kept"));
+        return Step::More;
+    }
+    if (r.id == rec::EOF_) {
+        if (depth_ == 0)
+            return Step::End;
+        --depth_;
+    } else if (r.id == rec::LABELSST) {
+        refuse(QStringLiteral("a chart holds texts that cannot be kept"));
+    }
+    if (biff_ == 8)
+        keep(r, &sheet_.kept.drawing);
+    return Step::More;
+}
+
+void SheetReader::readKept(const Record &r)
+{
+    const Keep where = keptPlace(r.id);
+    if (where == Keep::No)
+        return;
+    const bool sameInBoth = where == Keep::BeforeCells && r.id != rec::VERTICALPAGEBREAKS && r.id != rec::HORIZONTALPAGEBREAKS;
+    if (where == Keep::Window) {
+        // An old book's window is laid out otherwise: the default one is written.
+        if (biff_ == 8 && (r.id != rec::WINDOW2 || r.len >= 10))
+            keep(r, &sheet_.kept.window);
+    } else if (biff_ == 8 || sameInBoth) {
+        keep(r, where == Keep::BeforeCells ? &sheet_.kept.beforeCells
+                : where == Keep::Drawing   ? &sheet_.kept.drawing
+                                           : &sheet_.kept.afterWindow);
+    } else {
+        refuse(QStringLiteral("comments, drawing objects and page breaks of an old-format workbook cannot be kept"));
+    }
+}
+
+void SheetReader::refuse(const QString &why)
+{
+    if (sheet_.keepProblem.isEmpty())
+        sheet_.keepProblem = why;
+}
+
+void SheetReader::keep(const Record &r, QByteArray *into)
+{
+    into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
+    continues_ = into;
+    src_.cellsMade += (r.len + 4) / sizeof(Cell) + 1; // against the same budget
+    overBudget_ = overBudget_ || src_.cellsMade > kMaxBookCells;
+}
+
+// Cells are made through here, against the book's budget.
+Cell *SheetReader::place(unsigned row, unsigned col)
+{
+    if (row >= unsigned(kMaxRows) || col >= unsigned(kMaxColumns) || overBudget_)
+        return nullptr;
+    if (int(row) != cachedRow_) {
+        auto it = sheet_.rows.empty() || sheet_.rows.rbegin()->first < int(row) ? sheet_.rows.end()
+                                                                                : sheet_.rows.find(int(row));
+        if (it == sheet_.rows.end()) {
+            src_.cellsMade += 4; // the row's own upkeep
+            it = sheet_.rows.emplace_hint(sheet_.rows.lower_bound(int(row)), int(row), std::vector<Cell>());
+        }
+        cachedRow_ = int(row);
+        cachedCells_ = &it->second;
+    }
+    std::vector<Cell> &cells = *cachedCells_;
+    if (col >= cells.size()) {
+        src_.cellsMade += col + 1 - cells.size();
+        if (src_.cellsMade > kMaxBookCells) {
+            overBudget_ = true;
+            return nullptr;
+        }
+        if (cells.capacity() <= col)
+            cells.reserve(std::max<size_t>(size_t(col) + 1, 16));
+        cells.resize(size_t(col) + 1);
+    }
+    return &cells[col];
+}
+
+void SheetReader::setValueCell(unsigned row, unsigned col, unsigned xf, const Value &v)
+{
+    if (!place(row, col))
+        return;
+    book_.setValue(sheet_, int(row), int(col), v);
+    sheet_.touch(int(row), int(col)).format = fmt(xf);
+}
+
+[[gnu::always_inline]] inline void SheetReader::setNumberCell(unsigned row, unsigned col, unsigned xf, double v)
+{
+    if (Cell *c = place(row, col)) {
+        c->type = CellType::Number;
+        c->number = v;
+        c->format = fmt(xf);
+    }
+}
+
+// A text at off: BIFF8 with a 16-bit length; BIFF5 in the book's code page
+// with a 16-bit length when longLength5.
+bool SheetReader::readText(const Record &r, uint32_t off, bool longLength5, QString *out) const
+{
+    return biff_ == 8 ? readString8(r, off, true, out) : readString5(r, off, longLength5, src_.codePage, out);
+}
+
+std::optional<QString> SheetReader::headerText(const Record &r) const
+{
+    QString text;
+    if (r.len == 0)
+        return text; // present and empty
+    if (!readText(r, 0, false, &text))
+        return std::nullopt;
+    return text;
+}
+
+void SheetReader::readWsBool(const Record &r)
+{
+    if (r.u16(0) & 0x0010)
+        dialog_ = true;
+    else if (r.len >= 2)
+        sheet_.options = static_cast<uint16_t>(r.u16(0));
+}
+
+void SheetReader::readHeader(const Record &r) { sheet_.page.header = headerText(r); }
+
+void SheetReader::readFooter(const Record &r) { sheet_.page.footer = headerText(r); }
+
+void SheetReader::readMargin(const Record &r)
+{
+    std::optional<double> *side = r.id == rec::LEFTMARGIN    ? &sheet_.page.left
+                                  : r.id == rec::RIGHTMARGIN ? &sheet_.page.right
+                                  : r.id == rec::TOPMARGIN   ? &sheet_.page.top
+                                                             : &sheet_.page.bottom;
+    *side = margin(r);
+}
+
+void SheetReader::readSetup(const Record &r)
+{
+    if (r.len < 34)
+        return;
+    PageSetup &page = sheet_.page;
+    const unsigned grbit = r.u16(10);
+    page.present = true;
+    if (!(grbit & 0x04)) { // paper, scale and orientation are set
+        page.paper = static_cast<uint16_t>(r.u16(0));
+        const unsigned scale = r.u16(2);
+        page.scale = static_cast<uint16_t>(scale >= 10 && scale <= 400 ? scale : 100);
+        page.portrait = grbit & 0x02;
+    }
+    page.fitWidth = static_cast<uint16_t>(r.u16(6));
+    page.fitHeight = static_cast<uint16_t>(r.u16(8));
+    const double h = r.f64(16), f = r.f64(24);
+    if (std::isfinite(h) && h >= 0 && h < 49)
+        page.headerMargin = h;
+    if (std::isfinite(f) && f >= 0 && f < 49)
+        page.footerMargin = f;
+}
+
+void SheetReader::readDefColWidth(const Record &r)
+{
+    if (r.len >= 2 && r.u16(0) <= 255)
+        sheet_.defaultColumnWidth = static_cast<uint16_t>(r.u16(0));
+}
+
+void SheetReader::readColInfo(const Record &r)
+{
+    if (r.len < 10)
+        return;
+    const unsigned first = r.u16(0), last = std::min(r.u16(2), unsigned(kMaxColumns - 1));
+    for (unsigned c = first; c <= last; ++c) {
+        ColumnInfo info;
+        info.width = static_cast<uint16_t>(r.u16(4));
+        info.format = fmt(r.u16(6));
+        info.hidden = r.u16(8) & 1;
+        info.outlineLevel = static_cast<uint8_t>((r.u16(8) >> 8) & 0x07);
+        info.collapsed = r.u16(8) & 0x1000;
+        sheet_.columns[int(c)] = info;
+    }
+}
+
+void SheetReader::readRow(const Record &r)
+{
+    if (r.len < 16)
+        return;
+    const unsigned row = r.u16(0), grbit = r.u16(12);
+    RowInfo info;
+    if (grbit & 0x40)
+        info.height = static_cast<uint16_t>(r.u16(6) & 0x7FFF);
+    info.hidden = grbit & 0x20;
+    info.outlineLevel = static_cast<uint8_t>(grbit & 0x07);
+    info.collapsed = grbit & 0x10;
+    if ((info.height || info.hidden || info.outlineLevel || info.collapsed) && row < unsigned(kMaxRows))
+        sheet_.rowInfo[int(row)] = info;
+}
+
+[[gnu::always_inline]] inline void SheetReader::readNumber(const Record &r)
+{
+    if (r.len >= 14)
+        setNumberCell(r.u16(0), r.u16(2), r.u16(4), r.f64(6));
+}
+
+[[gnu::always_inline]] inline void SheetReader::readRk(const Record &r)
+{
+    if (r.len >= 10)
+        setNumberCell(r.u16(0), r.u16(2), r.u16(4), decodeRk(r.u32(6)));
+}
+
+// The entries of a MULRK or MULBLANK record, width bytes each, for the
+// cells side by side from its first column: f(row, col, offset of the entry),
+// for whole entries inside the sheet only.
+template <typename F>
+void forEachEntry(const Record &r, uint32_t width, F f)
+{
+    if (r.len < 6)
+        return;
+    const unsigned row = r.u16(0), col = r.u16(2);
+    const uint32_t n = (r.len - 6) / width;
+    for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
+        f(row, col + i, 4 + width * i);
+}
+
+void SheetReader::readMulRk(const Record &r)
+{
+    forEachEntry(r, 6, [&](unsigned row, unsigned col, uint32_t at) { setNumberCell(row, col, r.u16(at), decodeRk(r.u32(at + 2))); });
+}
+
+[[gnu::always_inline]] inline void SheetReader::readLabelSst(const Record &r)
+{
+    if (r.len < 10)
+        return;
+    const uint32_t isst = r.u32(6);
+    if (Cell *c = place(r.u16(0), r.u16(2))) {
+        if (c->type == CellType::Formula)
+            book_.setValue(sheet_, int(r.u16(0)), int(r.u16(2)), Value());
+        c = &sheet_.touch(int(r.u16(0)), int(r.u16(2)));
+        c->type = CellType::Text;
+        c->index = isst < src_.sst.size() ? src_.sst[isst] : book_.internString(QString());
+        c->format = fmt(r.u16(4));
+    }
+}
+
+void SheetReader::readLabel(const Record &r)
+{
+    if (r.len < 8)
+        return;
+    Value v;
+    v.type = CellType::Text;
+    if (readText(r, 6, true, &v.text))
+        setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
+}
+
+[[gnu::always_inline]] inline void SheetReader::readBlank(const Record &r)
+{
+    if (r.len < 6)
+        return;
+    if (Cell *c = place(r.u16(0), r.u16(2)))
+        c->format = fmt(r.u16(4));
+}
+
+void SheetReader::readMulBlank(const Record &r)
+{
+    forEachEntry(r, 2, [&](unsigned row, unsigned col, uint32_t at) {
+        if (Cell *c = place(row, col))
+            c->format = fmt(r.u16(at));
+    });
+}
+
+void SheetReader::readBoolErr(const Record &r)
+{
+    if (r.len < 8)
+        return;
+    Value v;
+    if (r.u8(7)) {
+        v.type = CellType::Error;
+        v.error = static_cast<uint8_t>(r.u8(6));
+    } else {
+        v.type = CellType::Bool;
+        v.number = r.u8(6) ? 1 : 0;
+    }
+    setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
+}
+
+void SheetReader::readFormula(const Record &r)
+{
+    pendingRow_ = -1;
+    if (r.len < 22)
+        return;
+    const unsigned row = r.u16(0), col = r.u16(2), xf = r.u16(4);
+    Value result;
+    bool stringFollows = false;
+    if (r.u16(12) == 0xFFFF) {
+        switch (r.u8(6)) {
+        case 0:
+            result.type = CellType::Text;
+            stringFollows = true;
+            break;
+        case 1:
+            result.type = CellType::Bool;
+            result.number = r.u8(8) ? 1 : 0;
+            break;
+        case 2:
+            result.type = CellType::Error;
+            result.error = static_cast<uint8_t>(r.u8(8));
+            break;
+        default:
+            result.type = CellType::Text;
+            break;
+        }
+    } else {
+        result.type = CellType::Number;
+        result.number = r.f64(6);
+    }
+    if (!place(row, col))
+        return;
+    const unsigned cce = r.u16(20);
+    Formula f;
+    if (r.has(22, cce) && decompileFormula(r.data + 22, cce, biff_, &f)) {
+        book_.setFormula(sheet_, int(row), int(col), f);
+        Cell &c = sheet_.touch(int(row), int(col));
+        sheet_.formulas[c.index].result = result;
+        c.format = fmt(xf);
+    } else if (biff_ == 8 && r.has(22, cce) && cce >= 5 && r.u8(22) == 0x01) {
+        // Part of a shared formula: placed when the sheet is read.
+        setValueCell(row, col, xf, result);
+        sharedUses_.push_back({int(row), int(col), int(r.u16(23)), int(r.u16(25))});
+    } else if (biff_ == 8 && r.has(22, cce) && cce > 0 && r.u8(22) != 0x02) {
+        // A formula of another kind is carried through as its tokens.
+        f.kind = Formula::Kind::Kept;
+        f.kept = QByteArray(reinterpret_cast<const char *>(r.data + 20), qsizetype(r.len - 20));
+        book_.setFormula(sheet_, int(row), int(col), f);
+        Cell &c = sheet_.touch(int(row), int(col));
+        sheet_.formulas[c.index].result = result;
+        c.format = fmt(xf);
+    } else {
+        // Kept as its last value; the book cannot be written back whole.
+        setValueCell(row, col, xf, result);
+        refuse(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(int(row), int(col))));
+    }
+    if (stringFollows) {
+        pendingRow_ = int(row);
+        pendingCol_ = int(col);
+    }
+}
+
+void SheetReader::readString(const Record &r)
+{
+    if (pendingRow_ < 0)
+        return;
+    QString text;
+    if (!readText(r, 0, true, &text))
+        return;
+    Cell &c = sheet_.touch(pendingRow_, pendingCol_);
+    if (c.type == CellType::Formula)
+        sheet_.formulas[c.index].result.text = text;
+    else if (c.type == CellType::Text)
+        c.index = book_.internString(text);
+}
+
+void SheetReader::readShrFmla(const Record &r)
+{
+    if (biff_ != 8 || r.len < 10) {
+        refuse(QStringLiteral("shared formulas of an old-format workbook cannot be kept"));
+        return;
+    }
+    const unsigned cce = r.u16(8);
+    if (!r.has(10, cce))
+        return;
+    shared_.push_back({int(r.u16(0)), int(r.u16(2)), int(r.u8(4)), int(r.u8(5)),
+                       QByteArray(reinterpret_cast<const char *>(r.data + 10), qsizetype(cce)),
+                       QByteArray(reinterpret_cast<const char *>(r.data + 10 + cce), qsizetype(r.len - 10 - cce))});
+}
+
+// Shared formulas, as each of their cells holds them.
+void SheetReader::finish()
+{
+    for (const SharedUse &u : sharedUses_) {
+        const Shared *found = nullptr;
+        for (const Shared &sh : shared_)
+            if (u.row >= sh.row1 && u.row <= sh.row2 && u.col >= sh.col1 && u.col <= sh.col2 && u.hostRow == sh.row1
+                && u.hostCol == sh.col1) {
+                found = &sh;
+                break;
+            }
+        QByteArray tokens;
+        if (!found
+            || !sharedFormulaForCell(reinterpret_cast<const uint8_t *>(found->tokens.constData()), size_t(found->tokens.size()),
+                                     u.row, u.col, &tokens)) {
+            refuse(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(u.row, u.col)));
+            continue;
+        }
+        const Value result = book_.value(sheet_, u.row, u.col);
+        Formula f;
+        if (!decompileFormula(reinterpret_cast<const uint8_t *>(tokens.constData()), size_t(tokens.size()), 8, &f)) {
+            f = Formula();
+            f.kind = Formula::Kind::Kept;
+            const int cce = int(tokens.size());
+            f.kept = QByteArray(1, char(cce & 0xFF)) + QByteArray(1, char(cce >> 8)) + tokens + found->extra;
+        }
+        book_.setFormula(sheet_, u.row, u.col, f);
+        sheet_.formulas[sheet_.touch(u.row, u.col).index].result = result;
+    }
+}
 
 bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &sheet, QString *error)
 {
@@ -552,7 +1040,7 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
             limit = std::min(limit, other.offset);
     Cursor cur(src.stream, offset, limit);
     Record r;
-    if (!cur.next(&r) || r.id != 0x0809)
+    if (!cur.next(&r) || r.id != rec::BOF)
         return fail(error, QStringLiteral("the sheet's part of the file is missing"));
     const int biff = src.biff;
     auto block = [&](const QString &why) {
@@ -563,13 +1051,13 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
     // Sheets that are no worksheets read as empty and are kept whole.
     const unsigned bofType = r.u16(2);
     SheetKind kind = SheetKind::Worksheet;
-    if (bofType == 0x0020 || entry.type == 2)
+    if (bofType == rec::kBofChart || entry.type == 2)
         kind = SheetKind::Chart;
-    else if (bofType == 0x0040 || entry.type == 1)
+    else if (bofType == rec::kBofMacro || entry.type == 1)
         kind = SheetKind::Macro;
-    else if (bofType == 0x0006 || entry.type == 6)
+    else if (bofType == rec::kBofModule || entry.type == 6)
         kind = SheetKind::Module;
-    else if (bofType != 0x0010)
+    else if (bofType != rec::kBofWorksheet)
         return fail(error, QStringLiteral("the sheet's part of the file is of no known kind"));
     auto keepWhole = [&](SheetKind k) {
         const QString name = sheet.name;
@@ -590,449 +1078,28 @@ bool BiffIo::loadSheet(Workbook &book, BookSource &src, uint32_t index, Sheet &s
             sheet.substream = src.stream.mid(offset, end - offset);
         // Texts from the book's shared strings cannot go along unchanged.
         for (Cursor c(src.stream, offset); !sheet.substream.isEmpty() && c.next(&r) && r.at < end;)
-            if (r.id == 0x00FD)
+            if (r.id == rec::LABELSST)
                 block(QStringLiteral("a chart or dialog sheet holds texts that cannot be kept"));
         return true;
     };
     if (kind != SheetKind::Worksheet)
         return keepWhole(kind);
 
-    auto fmt = [&](unsigned xf) -> uint16_t { return xf < src.xfToFormat.size() ? src.xfToFormat[xf] : 0; };
-    // Cells are made through here, against the book's budget.
-    int cachedRow = -1;
-    std::vector<Cell> *cachedCells = nullptr;
-    bool overBudget = false;
-    auto place = [&](unsigned row, unsigned col) -> Cell * {
-        if (row >= unsigned(kMaxRows) || col >= unsigned(kMaxColumns) || overBudget)
-            return nullptr;
-        if (int(row) != cachedRow) {
-            auto it = sheet.rows.empty() || sheet.rows.rbegin()->first < int(row) ? sheet.rows.end()
-                                                                                   : sheet.rows.find(int(row));
-            if (it == sheet.rows.end()) {
-                src.cellsMade += 4; // the row's own upkeep
-                it = sheet.rows.emplace_hint(sheet.rows.lower_bound(int(row)), int(row), std::vector<Cell>());
-            }
-            cachedRow = int(row);
-            cachedCells = &it->second;
-        }
-        std::vector<Cell> &cells = *cachedCells;
-        if (col >= cells.size()) {
-            src.cellsMade += col + 1 - cells.size();
-            if (src.cellsMade > kMaxBookCells) {
-                overBudget = true;
-                return nullptr;
-            }
-            if (cells.capacity() <= col)
-                cells.reserve(std::max<size_t>(size_t(col) + 1, 16));
-            cells.resize(size_t(col) + 1);
-        }
-        return &cells[col];
-    };
-    auto setValueCell = [&](unsigned row, unsigned col, unsigned xf, const Value &v) {
-        if (!place(row, col))
-            return;
-        book.setValue(sheet, int(row), int(col), v);
-        sheet.touch(int(row), int(col)).format = fmt(xf);
-    };
-    auto setNumberCell = [&](unsigned row, unsigned col, unsigned xf, double v) {
-        if (Cell *c = place(row, col)) {
-            c->type = CellType::Number;
-            c->number = v;
-            c->format = fmt(xf);
-        }
-    };
-    auto decodeRk = [](uint32_t rk) {
-        double v;
-        if (rk & 2) {
-            v = static_cast<double>(static_cast<int32_t>(rk) >> 2);
-        } else {
-            const uint64_t bits = uint64_t(rk & 0xFFFFFFFCu) << 32;
-            std::memcpy(&v, &bits, 8);
-        }
-        return (rk & 1) ? v / 100 : v;
-    };
-    auto margin = [](const Record &rec) -> std::optional<double> {
-        const double v = rec.f64(0);
-        if (rec.len < 8 || !std::isfinite(v) || v < 0 || v > 49)
-            return std::nullopt;
-        return v;
-    };
-    auto headerText = [&](const Record &rec) -> std::optional<QString> {
-        QString text;
-        if (rec.len == 0)
-            return text; // present and empty
-        const bool ok = biff == 8 ? readString8(rec, 0, true, &text) : readString5(rec, 0, false, src.codePage, &text);
-        if (!ok)
-            return std::nullopt;
-        return text;
-    };
-    // Formulas given as "see the shared formula at" a cell, placed when the
-    // sheet has been read.
-    struct SharedUse {
-        int row, col, hostRow, hostCol;
-    };
-    struct Shared {
-        int row1, row2, col1, col2;
-        QByteArray tokens, extra;
-    };
-    std::vector<SharedUse> sharedUses;
-    std::vector<Shared> shared;
-
-    // A formula whose text result follows in a STRING record.
-    int pendingRow = -1, pendingCol = -1;
-    int depth = 0;
-    // Where a CONTINUE record goes: after a kept record, with it.
-    QByteArray *continues = nullptr;
-    auto keep = [&](QByteArray *into) {
-        into->append(reinterpret_cast<const char *>(r.data) - 4, qsizetype(r.len) + 4);
-        continues = into;
-        src.cellsMade += (r.len + 4) / sizeof(Cell) + 1; // against the same budget
-        overBudget = overBudget || src.cellsMade > kMaxBookCells;
-    };
-    bool ended = false;
-    while (!overBudget && cur.next(&r)) {
-        if (r.id == 0x0809) {
-            // An embedded part (a chart): kept with the drawing objects.
-            ++depth;
-            if (biff == 8)
-                keep(&sheet.kept.drawing);
-            else
-                block(QStringLiteral("charts in an old-format workbook cannot be kept"));
-            continue;
-        }
-        if (r.id == 0x000A) {
-            if (depth == 0) {
-                ended = true;
-                break;
-            }
-            --depth;
-            if (biff == 8)
-                keep(&sheet.kept.drawing);
-            continue;
-        }
-        if (depth > 0) {
-            if (r.id == 0x00FD)
-                block(QStringLiteral("a chart holds texts that cannot be kept"));
-            if (biff == 8)
-                keep(&sheet.kept.drawing);
-            continue;
-        }
-        if (r.id == 0x003C) {
-            if (continues)
-                keep(continues);
-            continue;
-        }
-        continues = nullptr;
-        if (const Keep where = keptPlace(r.id); where != Keep::No) {
-            const bool sameInBoth = where == Keep::BeforeCells && r.id != 0x001A && r.id != 0x001B;
-            if (where == Keep::Window) {
-                // An old book's window is laid out otherwise: the default one is written.
-                if (biff == 8 && (r.id != 0x023E || r.len >= 10))
-                    keep(&sheet.kept.window);
-            } else if (biff == 8 || sameInBoth) {
-                keep(where == Keep::BeforeCells ? &sheet.kept.beforeCells
-                     : where == Keep::Drawing   ? &sheet.kept.drawing
-                                                : &sheet.kept.afterWindow);
-            } else {
-                block(QStringLiteral("comments, drawing objects and page breaks of an old-format workbook cannot be kept"));
-            }
-            pendingRow = -1;
-            continue;
-        }
-        switch (r.id) {
-        case 0x0221:
-            block(QStringLiteral("the workbook holds array formulas, which cannot be kept"));
-            break;
-        case 0x0236:
-            block(QStringLiteral("the workbook holds data tables, which cannot be kept"));
-            break;
-        case 0x00B0:
-            block(QStringLiteral("the workbook holds pivot tables, which cannot be kept"));
-            break;
-        case 0x0081: // sheet options: a dialog sheet is no worksheet
-            if (r.u16(0) & 0x0010)
-                return keepWhole(SheetKind::Dialog);
-            if (r.len >= 2)
-                sheet.options = static_cast<uint16_t>(r.u16(0));
-            break;
-        case 0x0014:
-            sheet.page.header = headerText(r);
-            break;
-        case 0x0015:
-            sheet.page.footer = headerText(r);
-            break;
-        case 0x04BC: { // shared formula
-            if (biff != 8 || r.len < 10) {
-                block(QStringLiteral("shared formulas of an old-format workbook cannot be kept"));
-                break;
-            }
-            const unsigned cce = r.u16(8);
-            if (!r.has(10, cce))
-                break;
-            Shared sh{int(r.u16(0)), int(r.u16(2)), int(r.u8(4)), int(r.u8(5)),
-                      QByteArray(reinterpret_cast<const char *>(r.data + 10), qsizetype(cce)),
-                      QByteArray(reinterpret_cast<const char *>(r.data + 10 + cce), qsizetype(r.len - 10 - cce))};
-            shared.push_back(std::move(sh));
-            break;
-        }
-        case 0x0208: { // row
-            if (r.len < 16)
-                break;
-            const unsigned row = r.u16(0), grbit = r.u16(12);
-            RowInfo info;
-            if (grbit & 0x40)
-                info.height = static_cast<uint16_t>(r.u16(6) & 0x7FFF);
-            info.hidden = grbit & 0x20;
-            info.outlineLevel = static_cast<uint8_t>(grbit & 0x07);
-            info.collapsed = grbit & 0x10;
-            if ((info.height || info.hidden || info.outlineLevel || info.collapsed) && row < unsigned(kMaxRows))
-                sheet.rowInfo[int(row)] = info;
-            break;
-        }
-        case 0x007D: { // column widths
-            if (r.len < 10)
-                break;
-            const unsigned first = r.u16(0), last = std::min(r.u16(2), unsigned(kMaxColumns - 1));
-            for (unsigned c = first; c <= last; ++c) {
-                ColumnInfo info;
-                info.width = static_cast<uint16_t>(r.u16(4));
-                info.format = fmt(r.u16(6));
-                info.hidden = r.u16(8) & 1;
-                info.outlineLevel = static_cast<uint8_t>((r.u16(8) >> 8) & 0x07);
-                info.collapsed = r.u16(8) & 0x1000;
-                sheet.columns[int(c)] = info;
-            }
-            break;
-        }
-        case 0x0055:
-            if (r.len >= 2 && r.u16(0) <= 255)
-                sheet.defaultColumnWidth = static_cast<uint16_t>(r.u16(0));
-            break;
-        case 0x0026:
-            sheet.page.left = margin(r);
-            break;
-        case 0x0027:
-            sheet.page.right = margin(r);
-            break;
-        case 0x0028:
-            sheet.page.top = margin(r);
-            break;
-        case 0x0029:
-            sheet.page.bottom = margin(r);
-            break;
-        case 0x00A1: { // page set-up
-            if (r.len < 34)
-                break;
-            const unsigned grbit = r.u16(10);
-            sheet.page.present = true;
-            if (!(grbit & 0x04)) {
-                sheet.page.paper = static_cast<uint16_t>(r.u16(0));
-                const unsigned scale = r.u16(2);
-                sheet.page.scale = static_cast<uint16_t>(scale >= 10 && scale <= 400 ? scale : 100);
-                sheet.page.portrait = grbit & 0x02;
-            }
-            sheet.page.fitWidth = static_cast<uint16_t>(r.u16(6));
-            sheet.page.fitHeight = static_cast<uint16_t>(r.u16(8));
-            const double h = r.f64(16), f = r.f64(24);
-            if (std::isfinite(h) && h >= 0 && h < 49)
-                sheet.page.headerMargin = h;
-            if (std::isfinite(f) && f >= 0 && f < 49)
-                sheet.page.footerMargin = f;
-            break;
-        }
-        case 0x0203: // number
-            if (r.len >= 14)
-                setNumberCell(r.u16(0), r.u16(2), r.u16(4), r.f64(6));
-            break;
-        case 0x027E: // RK number
-            if (r.len >= 10)
-                setNumberCell(r.u16(0), r.u16(2), r.u16(4), decodeRk(r.u32(6)));
-            break;
-        case 0x00BD: { // several RK numbers
-            if (r.len < 6)
-                break;
-            const unsigned row = r.u16(0), col = r.u16(2);
-            const uint32_t n = (r.len - 6) / 6;
-            for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
-                setNumberCell(row, col + i, r.u16(4 + 6 * i), decodeRk(r.u32(4 + 6 * i + 2)));
-            break;
-        }
-        case 0x00FD: { // shared string
-            if (r.len < 10)
-                break;
-            const uint32_t isst = r.u32(6);
-            if (Cell *c = place(r.u16(0), r.u16(2))) {
-                if (c->type == CellType::Formula)
-                    book.setValue(sheet, int(r.u16(0)), int(r.u16(2)), Value());
-                c = &sheet.touch(int(r.u16(0)), int(r.u16(2)));
-                c->type = CellType::Text;
-                c->index = isst < src.sst.size() ? src.sst[isst] : book.internString(QString());
-                c->format = fmt(r.u16(4));
-            }
-            break;
-        }
-        case 0x0204:   // label
-        case 0x00D6: { // label with rich-text runs
-            if (r.len < 8)
-                break;
-            Value v;
-            v.type = CellType::Text;
-            const bool ok = biff == 8 ? readString8(r, 6, true, &v.text) : readString5(r, 6, true, src.codePage, &v.text);
-            if (ok)
-                setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
-            break;
-        }
-        case 0x0201: { // blank
-            if (r.len < 6)
-                break;
-            if (Cell *c = place(r.u16(0), r.u16(2)))
-                c->format = fmt(r.u16(4));
-            break;
-        }
-        case 0x00BE: { // several blanks
-            if (r.len < 6)
-                break;
-            const unsigned row = r.u16(0), col = r.u16(2);
-            const uint32_t n = (r.len - 6) / 2;
-            for (uint32_t i = 0; i < n && col + i < unsigned(kMaxColumns); ++i)
-                if (Cell *c = place(row, col + i))
-                    c->format = fmt(r.u16(4 + 2 * i));
-            break;
-        }
-        case 0x0205: { // boolean or error
-            if (r.len < 8)
-                break;
-            Value v;
-            if (r.u8(7)) {
-                v.type = CellType::Error;
-                v.error = static_cast<uint8_t>(r.u8(6));
-            } else {
-                v.type = CellType::Bool;
-                v.number = r.u8(6) ? 1 : 0;
-            }
-            setValueCell(r.u16(0), r.u16(2), r.u16(4), v);
-            break;
-        }
-        case 0x0006: { // formula
-            if (r.len < 22)
-                break;
-            const unsigned row = r.u16(0), col = r.u16(2), xf = r.u16(4);
-            Value result;
-            bool stringFollows = false;
-            if (r.u16(12) == 0xFFFF) {
-                switch (r.u8(6)) {
-                case 0:
-                    result.type = CellType::Text;
-                    stringFollows = true;
-                    break;
-                case 1:
-                    result.type = CellType::Bool;
-                    result.number = r.u8(8) ? 1 : 0;
-                    break;
-                case 2:
-                    result.type = CellType::Error;
-                    result.error = static_cast<uint8_t>(r.u8(8));
-                    break;
-                default:
-                    result.type = CellType::Text;
-                    break;
-                }
-            } else {
-                result.type = CellType::Number;
-                result.number = r.f64(6);
-            }
-            if (!place(row, col))
-                break;
-            const unsigned cce = r.u16(20);
-            Formula f;
-            if (r.has(22, cce) && decompileFormula(r.data + 22, cce, biff, &f)) {
-                book.setFormula(sheet, int(row), int(col), f);
-                Cell &c = sheet.touch(int(row), int(col));
-                sheet.formulas[c.index].result = result;
-                c.format = fmt(xf);
-            } else if (biff == 8 && r.has(22, cce) && cce >= 5 && r.u8(22) == 0x01) {
-                // Part of a shared formula: placed when the sheet is read.
-                setValueCell(row, col, xf, result);
-                sharedUses.push_back({int(row), int(col), int(r.u16(23)), int(r.u16(25))});
-            } else if (biff == 8 && r.has(22, cce) && cce > 0 && r.u8(22) != 0x02) {
-                // A formula of another kind is carried through as its tokens.
-                f.kind = Formula::Kind::Kept;
-                f.kept = QByteArray(reinterpret_cast<const char *>(r.data + 20), qsizetype(r.len - 20));
-                book.setFormula(sheet, int(row), int(col), f);
-                Cell &c = sheet.touch(int(row), int(col));
-                sheet.formulas[c.index].result = result;
-                c.format = fmt(xf);
-            } else {
-                // Kept as its last value; the book cannot be written back whole.
-                setValueCell(row, col, xf, result);
-                block(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(int(row), int(col))));
-            }
-            if (stringFollows) {
-                pendingRow = int(row);
-                pendingCol = int(col);
-            } else {
-                pendingRow = -1;
-            }
-            continue;
-        }
-        case 0x0207: { // text result of the formula before
-            if (pendingRow < 0)
-                break;
-            QString text;
-            const bool ok = biff == 8 ? readString8(r, 0, true, &text) : readString5(r, 0, true, src.codePage, &text);
-            if (ok) {
-                Cell &c = sheet.touch(pendingRow, pendingCol);
-                if (c.type == CellType::Formula)
-                    sheet.formulas[c.index].result.text = text;
-                else if (c.type == CellType::Text)
-                    c.index = book.internString(text);
-            }
-            break;
-        }
-        default:
-            break;
-        }
-        if (r.id != 0x0207 && r.id != 0x04BC && r.id != 0x0221 && r.id != 0x003C)
-            pendingRow = -1;
-        if (overBudget)
-            break;
-    }
-    if (overBudget) {
+    SheetReader rd(book, src, sheet);
+    SheetReader::Step step = SheetReader::Step::More;
+    while (step == SheetReader::Step::More && !rd.overBudget() && cur.next(&r))
+        step = rd.read(r);
+    if (step == SheetReader::Step::Dialog)
+        return keepWhole(SheetKind::Dialog);
+    if (rd.overBudget()) {
         Sheet none;
         none.name = sheet.name;
         sheet = none;
         return fail(error, QStringLiteral("the workbook is too large to read"));
     }
-    if (!ended)
+    if (step != SheetReader::Step::End)
         block(QStringLiteral("a sheet of the workbook is cut short"));
-
-    // Shared formulas, as each of their cells holds them.
-    for (const SharedUse &u : sharedUses) {
-        const Shared *found = nullptr;
-        for (const Shared &sh : shared)
-            if (u.row >= sh.row1 && u.row <= sh.row2 && u.col >= sh.col1 && u.col <= sh.col2 && u.hostRow == sh.row1
-                && u.hostCol == sh.col1) {
-                found = &sh;
-                break;
-            }
-        QByteArray tokens;
-        if (!found
-            || !sharedFormulaForCell(reinterpret_cast<const uint8_t *>(found->tokens.constData()), size_t(found->tokens.size()),
-                                     u.row, u.col, &tokens)) {
-            block(QStringLiteral("the workbook holds formulas that cannot be kept (%1)").arg(cellName(u.row, u.col)));
-            continue;
-        }
-        const Value result = book.value(sheet, u.row, u.col);
-        Formula f;
-        if (!decompileFormula(reinterpret_cast<const uint8_t *>(tokens.constData()), size_t(tokens.size()), 8, &f)) {
-            f = Formula();
-            f.kind = Formula::Kind::Kept;
-            const int cce = int(tokens.size());
-            f.kept = QByteArray(1, char(cce & 0xFF)) + QByteArray(1, char(cce >> 8)) + tokens + found->extra;
-        }
-        book.setFormula(sheet, u.row, u.col, f);
-        sheet.formulas[sheet.touch(u.row, u.col).index].result = result;
-    }
+    rd.finish();
     return true; // cut short: what was read stays
 }
 

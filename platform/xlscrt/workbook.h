@@ -4,6 +4,7 @@
 // files (BIFF8 inside an OLE2 compound file; BIFF5/7 is read too).
 #pragma once
 
+#include "platform/win/cellref.h"
 #include "platform/xlscrt/formula.h"
 
 #include <QByteArray>
@@ -178,20 +179,17 @@ private:
     mutable RowCache rowCache_;
 };
 
-struct CellPos {
-    int row = 0;
-    int col = 0;
-};
-struct CellRange {
-    CellPos first, last;
-    bool single() const { return first.row == last.row && first.col == last.col; }
-};
+using cellref::CellPos;
+using cellref::CellRange;
+using cellref::cellName;
+using cellref::columnLetters;
 
 // "A1" or "A1:C3" (case aside, no blanks); false when it is not a reference
 // inside the sheet's limits. A range's corners are put in order.
-bool parseReference(const QString &text, CellRange *range);
-QString columnLetters(int col);
-QString cellName(int row, int col);
+inline bool parseReference(const QString &text, CellRange *range)
+{
+    return cellref::parseReference(text, kMaxRows, kMaxColumns, range);
+}
 
 // The number as a cell shows it in general format, without trailing zeros.
 QString numberText(double v);

@@ -236,40 +236,24 @@ int applyPending(const QString &ref)
         if (it != ss->memo.constEnd())
             return it.value();
         Format f = book.formats()[before];
+        auto take = [](auto &into, const auto &given) {
+            if (given)
+                into = *given;
+        };
         if (p.fontName || p.fontHeight || p.fontColour || p.fontStyle || p.underline) {
             Font font = book.fonts()[f.font];
-            if (p.fontName)
-                font.name = *p.fontName;
-            if (p.fontHeight)
-                font.height = *p.fontHeight;
-            if (p.fontColour)
-                font.colour = *p.fontColour;
+            take(font.name, p.fontName), take(font.height, p.fontHeight), take(font.colour, p.fontColour);
+            take(font.underline, p.underline);
             if (p.fontStyle) {
                 font.bold = *p.fontStyle & 1;
                 font.italic = *p.fontStyle & 2;
             }
-            if (p.underline)
-                font.underline = *p.underline;
             f.font = book.internFont(font);
         }
-        if (p.numberFormat)
-            f.numberFormat = *p.numberFormat;
-        if (p.top)
-            f.top = *p.top;
-        if (p.bottom)
-            f.bottom = *p.bottom;
-        if (p.left)
-            f.left = *p.left;
-        if (p.right)
-            f.right = *p.right;
-        if (p.horizontal)
-            f.horizontal = *p.horizontal;
-        if (p.vertical)
-            f.vertical = *p.vertical;
-        if (p.wrap)
-            f.wrap = *p.wrap;
-        if (p.shrink)
-            f.shrink = *p.shrink;
+        take(f.numberFormat, p.numberFormat);
+        take(f.top, p.top), take(f.bottom, p.bottom), take(f.left, p.left), take(f.right, p.right);
+        take(f.horizontal, p.horizontal), take(f.vertical, p.vertical);
+        take(f.wrap, p.wrap), take(f.shrink, p.shrink);
         const uint16_t after = book.internFormat(f);
         ss->memo.insert(memoKey, after);
         return after;
@@ -374,6 +358,50 @@ int openBook(const QString &file, bool readOnly, bool create, int32_t &handle)
     }
 }
 
+// Runs body(session, sheet, range) for the current sheet and the reference
+// (a book opened for changing when write), guarded as every call is.
+template <typename F>
+int onRange(bool write, const QString &ref, F body)
+{
+    return guarded([&]() -> int {
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(write, &ss);
+        CellRange range;
+        if (!sh || !reference(ref, &range))
+            return 0;
+        return body(*ss, *sh, range);
+    });
+}
+
+// An attribute call: a value found valid is added to the pending set.
+template <typename F>
+int checkedAttribute(bool valid, const char *why, const QString &ref, F set)
+{
+    return guarded([&]() -> int {
+        if (!valid)
+            return fail(QString::fromLatin1(why));
+        return attribute(ref, set);
+    });
+}
+
+// Changes the default font of a book opened for changing.
+template <typename F>
+int changeDefaultFont(bool valid, const char *why, F change)
+{
+    return guarded([&]() -> int {
+        Session *ss = currentSession();
+        if (!ss || ss->readOnly)
+            return fail(QStringLiteral("no workbook open for changing"));
+        if (!valid)
+            return fail(QString::fromLatin1(why));
+        Font f = ss->book->fonts()[0];
+        change(f);
+        ss->book->setDefaultFont(f);
+        ss->memo.clear();
+        return 1;
+    });
+}
+
 } // namespace
 
 int XlsOpenBook(const QString &file, int mode, int32_t &handle)
@@ -472,30 +500,20 @@ int XlsPutSheetName(const QString &name)
 
 int XlsPutStr(const QString &text, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Session *ss = nullptr;
-        Sheet *sh = targetSheet(true, &ss);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    return onRange(true, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
         if (text.size() > kMaxTextLength)
             return fail(QStringLiteral("text too long for a cell"));
-        ss->book->setText(*sh, range.first.row, range.first.col, text);
+        ss.book->setText(sh, range.first.row, range.first.col, text);
         return 1;
     });
 }
 
 int XlsPutDouble(double value, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Session *ss = nullptr;
-        Sheet *sh = targetSheet(true, &ss);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    return onRange(true, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
         if (!std::isfinite(value))
             return fail(QStringLiteral("not a finite number"));
-        ss->book->setNumber(*sh, range.first.row, range.first.col, value);
+        ss.book->setNumber(sh, range.first.row, range.first.col, value);
         return 1;
     });
 }
@@ -514,40 +532,30 @@ int XlsPutValue(const QString &value, const QString &ref)
 
 int XlsPutFunc(const QString &formula, int option, const QString &ref)
 {
-    return guarded([&]() -> int {
-        (void)option;
-        Session *ss = nullptr;
-        Sheet *sh = targetSheet(true, &ss);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    (void)option;
+    return onRange(true, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
         Formula f;
         if (!parseFormula(formula.startsWith(QLatin1Char('=')) ? formula : QLatin1Char('=') + formula, &f))
             return fail(QStringLiteral("formula cannot be compiled: ") + formula.left(60));
-        ss->book->setFormula(*sh, range.first.row, range.first.col, f);
+        ss.book->setFormula(sh, range.first.row, range.first.col, f);
         return 1;
     });
 }
 
 int XlsGetStr(QString &buffer, int size, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Session *ss = nullptr;
-        Sheet *sh = targetSheet(false, &ss);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    return onRange(false, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
         if (size < 1)
             return fail(QStringLiteral("buffer too small"));
-        const Cell *c = sh->cell(range.first.row, range.first.col);
+        const Cell *c = sh.cell(range.first.row, range.first.col);
         if (!c || c->type == CellType::Empty)
             buffer.clear();
         else if (c->type == CellType::Text)
-            buffer = ss->book->string(c->index);
+            buffer = ss.book->string(c->index);
         else if (c->type == CellType::Number)
             buffer = numberText(c->number);
         else
-            buffer = valueText(ss->book->value(*sh, range.first.row, range.first.col));
+            buffer = valueText(ss.book->value(sh, range.first.row, range.first.col));
         if (buffer.size() * 2 > size - 1) // a character takes at most two bytes
             buffer = win::cutToGbkBytes(buffer, size - 1);
         return 1;
@@ -556,13 +564,8 @@ int XlsGetStr(QString &buffer, int size, const QString &ref)
 
 int XlsGetDouble(double &value, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Session *ss = nullptr;
-        Sheet *sh = targetSheet(false, &ss);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
-        const Value v = ss->book->value(*sh, range.first.row, range.first.col);
+    return onRange(false, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
+        const Value v = ss.book->value(sh, range.first.row, range.first.col);
         switch (v.type) {
         case CellType::Empty:
             value = 0;
@@ -604,35 +607,16 @@ int XlsGetLong(int32_t &value, const QString &ref)
 
 int XlsPutDefFontName(const QString &name)
 {
-    return guarded([&]() -> int {
-        Session *ss = currentSession();
-        if (!ss || ss->readOnly)
-            return fail(QStringLiteral("no workbook open for changing"));
-        if (name.isEmpty() || name.size() > 31)
-            return fail(QStringLiteral("bad font name"));
-        Font f = ss->book->fonts()[0];
+    return changeDefaultFont(!name.isEmpty() && name.size() <= 31, "bad font name", [&](Font &f) {
         f.name = name;
         f.charset = charsetFor(name);
-        ss->book->setDefaultFont(f);
-        ss->memo.clear();
-        return 1;
     });
 }
 
 int XlsPutDefFontPoint(double points)
 {
-    return guarded([&]() -> int {
-        Session *ss = currentSession();
-        if (!ss || ss->readOnly)
-            return fail(QStringLiteral("no workbook open for changing"));
-        if (!(points >= 1 && points <= 409))
-            return fail(QStringLiteral("bad font size"));
-        Font f = ss->book->fonts()[0];
-        f.height = static_cast<uint16_t>(std::lround(points * 20));
-        ss->book->setDefaultFont(f);
-        ss->memo.clear();
-        return 1;
-    });
+    return changeDefaultFont(points >= 1 && points <= 409, "bad font size",
+                             [&](Font &f) { f.height = static_cast<uint16_t>(std::lround(points * 20)); });
 }
 
 int XlsPageMode(int paper, int scale, int orientation, double header, double footer)
@@ -679,15 +663,11 @@ int XlsSetMargin(double left, double right, double top, double bottom)
 
 int XlsPutColWidth(int characters, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Sheet *sh = targetSheet(true);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    return onRange(true, ref, [&](Session &, Sheet &sh, const CellRange &range) -> int {
         if (characters < 0 || characters > 255)
             return fail(QStringLiteral("bad column width"));
         for (int c = range.first.col; c <= range.last.col; ++c) {
-            ColumnInfo &info = sh->columns[c];
+            ColumnInfo &info = sh.columns[c];
             info.width = static_cast<uint16_t>(characters * 256);
             info.hidden = characters == 0;
         }
@@ -697,16 +677,12 @@ int XlsPutColWidth(int characters, const QString &ref)
 
 int XlsPutRowHeight(double points, const QString &ref)
 {
-    return guarded([&]() -> int {
-        Sheet *sh = targetSheet(true);
-        CellRange range;
-        if (!sh || !reference(ref, &range))
-            return 0;
+    return onRange(true, ref, [&](Session &, Sheet &sh, const CellRange &range) -> int {
         if (!(points >= 0 && points <= 409))
             return fail(QStringLiteral("bad row height"));
         const auto twips = static_cast<uint16_t>(std::lround(points * 20));
         for (int r = range.first.row; r <= range.last.row; ++r) {
-            RowInfo &info = sh->rowInfo[r];
+            RowInfo &info = sh.rowInfo[r];
             info.height = twips;
             info.hidden = twips == 0;
         }
@@ -716,66 +692,44 @@ int XlsPutRowHeight(double points, const QString &ref)
 
 int XlsPutFormat(const QString &format, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (format.isEmpty() || format.size() > 255)
-            return fail(QStringLiteral("bad number format"));
-        return attribute(ref, [&](Pending &p) { p.numberFormat = format; });
-    });
+    return checkedAttribute(!format.isEmpty() && format.size() <= 255, "bad number format", ref,
+                            [&](Pending &p) { p.numberFormat = format; });
 }
 
 int XlsPutFontName(const QString &name, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (name.isEmpty() || name.size() > 31)
-            return fail(QStringLiteral("bad font name"));
-        return attribute(ref, [&](Pending &p) { p.fontName = name; });
-    });
+    return checkedAttribute(!name.isEmpty() && name.size() <= 31, "bad font name", ref,
+                            [&](Pending &p) { p.fontName = name; });
 }
 
 int XlsPutFontPoint(double points, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (!(points >= 1 && points <= 409))
-            return fail(QStringLiteral("bad font size"));
-        return attribute(ref, [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
-    });
+    return checkedAttribute(points >= 1 && points <= 409, "bad font size", ref,
+                            [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
 }
 
 int XlsPutFontColor(int colour, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (!((colour >= 0 && colour <= 63) || colour == kAutoColour))
-            return fail(QStringLiteral("bad colour"));
-        return attribute(ref, [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
-    });
+    return checkedAttribute((colour >= 0 && colour <= 63) || colour == kAutoColour, "bad colour", ref,
+                            [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
 }
 
 int XlsPutFontStyle(int style, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (style < 0 || style > 3)
-            return fail(QStringLiteral("bad font style"));
-        return attribute(ref, [&](Pending &p) { p.fontStyle = style; });
-    });
+    return checkedAttribute(style >= 0 && style <= 3, "bad font style", ref,
+                            [&](Pending &p) { p.fontStyle = style; });
 }
 
 int XlsPutFontULine(int underline, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (underline < 0 || underline > 2)
-            return fail(QStringLiteral("bad underline"));
-        return attribute(ref, [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
-    });
+    return checkedAttribute(underline >= 0 && underline <= 2, "bad underline", ref,
+                            [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
 }
 
 static int line(int value, const QString &ref, std::optional<Border> Pending::*side)
 {
-    return guarded([&]() -> int {
-        const auto b = borderOf(value);
-        if (!b)
-            return fail(QStringLiteral("bad border"));
-        return attribute(ref, [&](Pending &p) { p.*side = *b; });
-    });
+    const auto b = borderOf(value);
+    return checkedAttribute(b.has_value(), "bad border", ref, [&](Pending &p) { p.*side = *b; });
 }
 
 int XlsPutLineTop(int value, const QString &ref) { return line(value, ref, &Pending::top); }
@@ -801,11 +755,8 @@ int XlsPutPosHorz(int position, const QString &ref)
 
 int XlsPutPosVert(int position, const QString &ref)
 {
-    return guarded([&]() -> int {
-        if (position < 0 || position > 2)
-            return fail(QStringLiteral("bad vertical alignment"));
-        return attribute(ref, [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
-    });
+    return checkedAttribute(position >= 0 && position <= 2, "bad vertical alignment", ref,
+                            [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
 }
 
 static std::optional<bool> onOff(int v)
@@ -819,22 +770,14 @@ static std::optional<bool> onOff(int v)
 
 int XlsPutOverReturn(int wrap, const QString &ref)
 {
-    return guarded([&]() -> int {
-        const auto on = onOff(wrap);
-        if (!on)
-            return fail(QStringLiteral("bad wrap value"));
-        return attribute(ref, [&](Pending &p) { p.wrap = *on; });
-    });
+    const auto on = onOff(wrap);
+    return checkedAttribute(on.has_value(), "bad wrap value", ref, [&](Pending &p) { p.wrap = *on; });
 }
 
 int XlsPutFit(int shrink, const QString &ref)
 {
-    return guarded([&]() -> int {
-        const auto on = onOff(shrink);
-        if (!on)
-            return fail(QStringLiteral("bad shrink value"));
-        return attribute(ref, [&](Pending &p) { p.shrink = *on; });
-    });
+    const auto on = onOff(shrink);
+    return checkedAttribute(on.has_value(), "bad shrink value", ref, [&](Pending &p) { p.shrink = *on; });
 }
 
 int XlsGetErrorMessage(QString &buffer, int size)

@@ -698,3 +698,22 @@ TEST(GridRender, FrozenHiddenLockedAndChineseCaptions)
 }
 
 } // namespace
+
+namespace {
+
+// A column without a caption shows its letters, counted from the first column.
+TEST(GridModelHeaders, ColumnsWithoutCaptionShowTheirLetters)
+{
+    spread::GridModel model;
+    model.resize(30, 2);
+    model.setHeaderText(2, QStringLiteral("金额"));
+    const struct {
+        int section;
+        const char *text;
+    } cases[] = {{0, "A"}, {25, "Z"}, {26, "AA"}, {29, "AD"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(QString::fromLatin1(c.text), model.headerData(c.section, Qt::Horizontal, Qt::DisplayRole).toString()) << c.section;
+    EXPECT_EQ(QStringLiteral("金额"), model.headerData(1, Qt::Horizontal, Qt::DisplayRole).toString());
+}
+
+} // namespace

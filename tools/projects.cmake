@@ -1,8 +1,10 @@
 # Sample project databases from readable descriptions (projects/*.txt).
 add_library(nusk_project_maker STATIC projects/project_maker.cpp projects/project_maker.h)
+target_include_directories(nusk_project_maker PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(nusk_project_maker PUBLIC nusk_dao nusk_catalogue Qt6::Core)
 
 add_executable(nusk_make_project projects/make_project.cpp)
+target_include_directories(nusk_make_project PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(nusk_make_project PRIVATE nusk_project_maker)
 set_target_properties(nusk_make_project PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${NUSK_PROGRAM_DIR})
 

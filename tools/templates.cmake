@@ -1,6 +1,7 @@
 # The four workbook templates that Lirvane copies for an export, written by
 # our own generator into the program folder at every build.
 add_executable(nusk_make_templates ${CMAKE_CURRENT_SOURCE_DIR}/templates/make_templates.cpp)
+target_include_directories(nusk_make_templates PRIVATE ${PROJECT_SOURCE_DIR})
 target_link_libraries(nusk_make_templates PRIVATE nusk_xlscrt)
 
 set(NUSK_TEMPLATE_FILES

@@ -4,10 +4,23 @@
 
 namespace lirvane {
 
-clsDbFunc::~clsDbFunc()
+template <class T, class F>
+T clsDbFunc::guarded(T onError, F &&work)
 {
-    // Releasing the object closes the database; a transaction still pending
-    // here is rolled back so that nothing half-done stays.
+    try {
+        T result = work();
+        lastError_ = 0;
+        return result;
+    } catch (const dao::Error &e) {
+        lastError_ = e.number();
+        return onError;
+    }
+}
+
+void clsDbFunc::closeAll()
+{
+    // A transaction still pending here is rolled back so that nothing
+    // half-done stays.
     rs_.close();
     while (pendingTrans_ > 0) {
         try {
@@ -17,6 +30,12 @@ clsDbFunc::~clsDbFunc()
         --pendingTrans_;
     }
     db_.close();
+}
+
+clsDbFunc::~clsDbFunc()
+{
+    // Releasing the object closes the database.
+    closeAll();
 }
 
 bool clsDbFunc::IsEOF() const
@@ -39,51 +58,38 @@ bool clsDbFunc::IsBOF() const
 
 bool clsDbFunc::dbOpen(const QString &, const QString &, const QString &strFullPathFileName)
 {
-    try {
+    const bool opened = guarded(false, [&] {
         db_ = dao::defaultWorkspace().openDatabase(strFullPathFileName, false, false);
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        const QString text = e.number() == dao::ErrLocked
+    });
+    if (!opened) {
+        const QString text = lastError_ == dao::ErrLocked
             ? QStringLiteral("文件 ") + strFullPathFileName + QStringLiteral(" 不能被打开, 有用户正在使用.")
             : QStringLiteral("文件 ") + strFullPathFileName + QStringLiteral(" 不能被打开.");
         win::messageBox(nullptr, text, QStringLiteral("Lirvane"), win::Buttons::Ok, win::Icon::None);
-        return false;
     }
+    return opened;
 }
 
 bool clsDbFunc::dbClose()
 {
-    if (!db_.isOpen()) {
-        lastError_ = dao::ErrInvalidOperation;
-        return false;
-    }
-    rs_.close();
-    while (pendingTrans_ > 0) {
-        try {
-            dao::defaultWorkspace().rollback();
-        } catch (const dao::Error &) {
-        }
-        --pendingTrans_;
-    }
-    db_.close();
-    lastError_ = 0;
-    return true;
+    return guarded(false, [&] {
+        if (!db_.isOpen())
+            throw dao::Error(dao::ErrInvalidOperation);
+        closeAll();
+        return true;
+    });
 }
 
 bool clsDbFunc::dbOpenRecSet(const QString &source, int mode, std::optional<int> options)
 {
-    try {
+    return guarded(false, [&] {
         // A table whose stored name carries blanks opens by that name; any
         // other source is taken without the blanks around it.
         const QString exact = db_.findTable(source);
         rs_ = db_.openRecordset(exact == source ? source : source.trimmed(), mode, options.value_or(0));
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 int clsDbFunc::dbTableOpen(int &iDataNum, const QString &strSQL, int iOpenMode, std::optional<int> varOptions)
@@ -94,32 +100,24 @@ int clsDbFunc::dbTableOpen(int &iDataNum, const QString &strSQL, int iOpenMode, 
         lastError_ = dao::ErrInvalidOperation;
         return -1;
     }
-    int result = 0;
-    if (dbOpenRecSet(strSQL, iOpenMode, varOptions)) {
-        result = varOptions ? *varOptions : 0;
-    } else if (dbOpenRecSet(strSQL, iOpenMode, ReadOnly)) {
+    int result = varOptions.value_or(0);
+    if (!dbOpenRecSet(strSQL, iOpenMode, varOptions)) {
+        if (!dbOpenRecSet(strSQL, iOpenMode, ReadOnly))
+            return -1;   // the last error is the read-only attempt's
         result = ReadOnly;
-    } else {
-        return -1;
     }
-    try {
+    return guarded(-1, [&] {
         dao::defaultWorkspace().beginTrans();
         ++pendingTrans_;
         if (rs_.bof() && rs_.eof()) {
             iDataNum = 0;
         } else {
-            if (!dbRecordMove(1))
-                return -1;
+            rs_.moveLast();
             iDataNum = rs_.recordCount();
-            if (!dbRecordMove(0))
-                return -1;
+            rs_.moveFirst();
         }
-        lastError_ = 0;
         return result;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return -1;
-    }
+    });
 }
 
 void clsDbFunc::dbEndTrans(bool fRollBack)
@@ -134,19 +132,15 @@ void clsDbFunc::dbEndTrans(bool fRollBack)
 
 bool clsDbFunc::dbTableClose(bool fRollBack)
 {
-    try {
+    return guarded(false, [&] {
         if (pendingTrans_ == 0)
             throw dao::Error(dao::ErrNoTransaction);
         dbEndTrans(fRollBack);
         if (!rs_.isOpen())
             throw dao::Error(dao::ErrInvalidOperation);
         rs_.close();
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 void clsDbFunc::DataTrans(bool fRollBack)
@@ -160,38 +154,28 @@ void clsDbFunc::DataTrans(bool fRollBack)
 
 bool clsDbFunc::dbEditRecord(bool fAddNew)
 {
-    try {
+    return guarded(false, [&] {
         if (fAddNew)
             rs_.addNew();
         else
             rs_.edit();
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 bool clsDbFunc::dbUpdateRecord()
 {
-    try {
-        if (!rs_.updatable()) {
-            lastError_ = dao::ErrReadOnly;
-            return false;
-        }
+    return guarded(false, [&] {
+        if (!rs_.updatable())
+            throw dao::Error(dao::ErrReadOnly);
         rs_.update();
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 bool clsDbFunc::dbRecordMove(int iMode)
 {
-    try {
+    return guarded(false, [&] {
         switch (iMode) {
         case 0: rs_.moveFirst(); break;
         case 1: rs_.moveLast(); break;
@@ -199,60 +183,44 @@ bool clsDbFunc::dbRecordMove(int iMode)
         case 3: rs_.movePrevious(); break;
         default: break;
         }
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 QVariant clsDbFunc::dbGetData(const QString &strField)
 {
-    try {
+    return guarded(QVariant(QString()), [&]() -> QVariant {
         const int i = rs_.fieldIndex(strField);
         if (i < 0)
             throw dao::Error(dao::ErrItemNotFound, strField);
         const QVariant v = rs_.value(i);
-        lastError_ = 0;
         if (!v.isValid() || v.isNull())
             return QString();
         if (rs_.fieldDef(i).type == dao::FieldType::Date)
             return dao::valueText(v);   // "yyyy-mm-dd", the time of day dropped
         return v;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return QString();
-    }
+    });
 }
 
 bool clsDbFunc::dbSetData(const QString &strField, const QVariant &varData)
 {
-    try {
+    return guarded(false, [&] {
         rs_.setValue(strField, varData);
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 bool clsDbFunc::dbExecuteSQL(const QString &strSQL)
 {
-    try {
+    return guarded(false, [&] {
         db_.execute(strSQL);
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 bool clsDbFunc::dbCreateWKTable(const QString &strSQL)
 {
-    try {
+    return guarded(false, [&] {
         dao::TableDef t;
         t.name = strSQL;
         dao::FieldDef f;
@@ -262,24 +230,16 @@ bool clsDbFunc::dbCreateWKTable(const QString &strSQL)
         f.required = false;
         t.fields = {f};
         db_.createTable(t);
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 bool clsDbFunc::dbCreate(const QString &, const QString &, const QString &strFullPathFileName)
 {
-    try {
+    return guarded(false, [&] {
         dao::defaultWorkspace().createDatabase(strFullPathFileName).close();
-        lastError_ = 0;
         return true;
-    } catch (const dao::Error &e) {
-        lastError_ = e.number();
-        return false;
-    }
+    });
 }
 
 } // namespace lirvane

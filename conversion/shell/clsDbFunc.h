@@ -64,6 +64,13 @@ public:
 private:
     void dbEndTrans(bool fRollBack);
     bool dbOpenRecSet(const QString &source, int mode, std::optional<int> options);
+    // Runs one piece of engine work and returns its result, clearing the last
+    // error; an engine error becomes the last error and the result onError.
+    template <class T, class F>
+    T guarded(T onError, F &&work);
+    // Closes the recordset, rolls back every transaction still pending and
+    // closes the database.
+    void closeAll();
 
     dao::Database db_;
     dao::Recordset rs_;

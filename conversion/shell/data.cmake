@@ -6,4 +6,5 @@ add_library(lirvane_data STATIC
   basDBMSTGlobal.cpp basDBMSTGlobal.h
   clsTable.cpp clsTable.h
 )
+target_include_directories(lirvane_data PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(lirvane_data PUBLIC nusk_dao nusk_catalogue lirvane_routines nusk_win Qt6::Core)

@@ -16,6 +16,9 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <functional>
+#include <vector>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -225,6 +228,66 @@ TEST_F(DataTest, TableNamesWithBlanksOpenByTheirExactName)
     EXPECT_GE(f.dbTableOpen(n, QStringLiteral(" TableExcel  "), clsDbFunc::OpenDynaset), 0);
     EXPECT_EQ(n, 0);
     EXPECT_TRUE(f.dbTableClose(false));
+}
+
+// Every member that traps engine errors reports the engine's number of its
+// own failure through LastError, and clears it when it succeeds; the steps run
+// in order on one object, so a member that fails to clear or to record shows.
+TEST_F(DataTest, EachMemberRecordsItsOwnLastError)
+{
+    struct Step {
+        const char *what;
+        std::function<QVariant(clsDbFunc &)> call;
+        QVariant result;
+        int error;
+    };
+    int n = 0;
+    const QString path = dir + QStringLiteral("P.mdb");
+    const std::vector<Step> steps = {
+        {"close before open", [](clsDbFunc &f) { return QVariant(f.dbClose()); }, false, dao::ErrInvalidOperation},
+        {"table open before open", [&](clsDbFunc &f) { return QVariant(f.dbTableOpen(n, QStringLiteral("TableExcel"), 2)); }, -1,
+         dao::ErrInvalidOperation},
+        {"open", [&](clsDbFunc &f) { return QVariant(f.dbOpen(QString(), QString(), path)); }, true, 0},
+        {"missing table", [&](clsDbFunc &f) { return QVariant(f.dbTableOpen(n, QStringLiteral("NoTable"), 2)); }, -1,
+         dao::ErrNoSuchTable},
+        {"close with none pending", [](clsDbFunc &f) { return QVariant(f.dbTableClose(false)); }, false, dao::ErrNoTransaction},
+        {"table open", [&](clsDbFunc &f) { return QVariant(f.dbTableOpen(n, QStringLiteral("Table03-02"), 2)); }, 0, 0},
+        {"missing field", [](clsDbFunc &f) { return f.dbGetData(QStringLiteral("Nope")); }, QString(), dao::ErrItemNotFound},
+        {"field", [](clsDbFunc &f) { return f.dbGetData(QStringLiteral("F1")); }, QStringLiteral("甲"), 0},
+        {"move last", [](clsDbFunc &f) { return QVariant(f.dbRecordMove(1)); }, true, 0},
+        {"move past the end", [](clsDbFunc &f) {
+             f.dbRecordMove(2);
+             return QVariant(f.dbRecordMove(2));
+         },
+         false, dao::ErrNoCurrentRecord},
+        {"move first", [](clsDbFunc &f) { return QVariant(f.dbRecordMove(0)); }, true, 0},
+        {"write not begun", [](clsDbFunc &f) { return QVariant(f.dbUpdateRecord()); }, false, dao::ErrRecordNotEditing},
+        {"add", [](clsDbFunc &f) { return QVariant(f.dbEditRecord(true)); }, true, 0},
+        {"set missing field", [](clsDbFunc &f) { return QVariant(f.dbSetData(QStringLiteral("Nope"), 1)); }, false,
+         dao::ErrItemNotFound},
+        {"set field", [](clsDbFunc &f) { return QVariant(f.dbSetData(QStringLiteral("F1"), QStringLiteral("丙"))); }, true, 0},
+        {"write", [](clsDbFunc &f) { return QVariant(f.dbUpdateRecord()); }, true, 0},
+        {"roll back", [](clsDbFunc &f) { return QVariant(f.dbTableClose(true)); }, true, 0},
+        {"snapshot", [&](clsDbFunc &f) { return QVariant(f.dbTableOpen(n, QStringLiteral("Table03-02"), 4)); }, 0, 0},
+        {"write to a snapshot", [](clsDbFunc &f) { return QVariant(f.dbUpdateRecord()); }, false, dao::ErrReadOnly},
+        {"close snapshot", [](clsDbFunc &f) { return QVariant(f.dbTableClose(false)); }, true, 0},
+        {"bad statement", [](clsDbFunc &f) { return QVariant(f.dbExecuteSQL(QStringLiteral("DELETE FROM NoTable"))); }, false,
+         dao::ErrNoSuchTable},
+        {"statement", [](clsDbFunc &f) { return QVariant(f.dbExecuteSQL(QStringLiteral("DELETE FROM TableExcel"))); }, true, 0},
+        {"existing work table", [](clsDbFunc &f) { return QVariant(f.dbCreateWKTable(QStringLiteral("TableExcel"))); }, false,
+         dao::ErrTableExists},
+        {"work table", [](clsDbFunc &f) { return QVariant(f.dbCreateWKTable(QStringLiteral("Work1"))); }, true, 0},
+        {"existing database", [&](clsDbFunc &f) { return QVariant(f.dbCreate(QString(), QString(), path)); }, false,
+         dao::ErrDatabaseExists},
+        {"close", [](clsDbFunc &f) { return QVariant(f.dbClose()); }, true, 0},
+    };
+    clsDbFunc f;
+    for (const Step &s : steps) {
+        EXPECT_EQ(s.call(f), s.result) << s.what;
+        EXPECT_EQ(f.LastError(), s.error) << s.what;
+    }
+    EXPECT_EQ(read(QStringLiteral("Table03-02"), {QStringLiteral("F1")}), (QStringList{QStringLiteral("甲"), QStringLiteral("乙")}));
+    EXPECT_TRUE(prompter->messages().empty());
 }
 
 // ---------------------------------------------------------------- requests

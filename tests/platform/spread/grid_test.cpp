@@ -63,7 +63,7 @@ protected:
                                         std::pair{"delete", QKeySequence(Qt::Key_Delete)}}) {
             QAction *a = editMenu->addAction(QString::fromLatin1(name));
             a->setShortcut(key);
-            QObject::connect(a, &QAction::triggered, [this, name] { menuRuns.push_back(name); });
+            QObject::connect(a, &QAction::triggered, [this, what = name] { menuRuns.push_back(what); });
         }
 
         grid->setMaxCols(6);

@@ -98,6 +98,19 @@ void InitFieldDefinitions()
                                      cols[i].width, cols[i].kind});
 }
 
+// The place in the recordset of each field; 3265 for a field it lacks.
+static std::vector<int> fieldPlaces(const dao::Recordset &rs, const FieldDefinitions &fields)
+{
+    std::vector<int> index;
+    for (const FieldDefinition &f : fields) {
+        const int i = rs.fieldIndex(f.name);
+        if (i < 0)
+            throw dao::Error(dao::ErrItemNotFound, f.name);
+        index.push_back(i);
+    }
+    return index;
+}
+
 QString ValueText(const QVariant &v)
 {
     if (!v.isValid() || v.isNull())
@@ -142,13 +155,7 @@ bool LoadTableRows(const QString &path, const QString &tableName, const FieldDef
                                                    dao::dbOpenSnapshot, 0, {CurrentTableCode})
                                 : db.openRecordset(QStringLiteral("SELECT * FROM %1 ORDER BY [%2]").arg(table, codeField()),
                                                    dao::dbOpenSnapshot);
-        std::vector<int> index;
-        for (const FieldDefinition &f : fields) {
-            const int i = rs.fieldIndex(f.name);
-            if (i < 0)
-                throw dao::Error(dao::ErrItemNotFound, f.name);
-            index.push_back(i);
-        }
+        const std::vector<int> index = fieldPlaces(rs, fields);
         while (!rs.eof()) {
             ValueRow row;
             row.reserve(fields.size());
@@ -183,13 +190,7 @@ bool SaveTableRows(const QString &path, const QString &tableName, const FieldDef
         inTrans = true;
         db.execute(QStringLiteral("DELETE FROM [%1] WHERE [%2] = ?").arg(tableName, codeField()), {CurrentTableCode});
         dao::Recordset rs = db.openRecordset(tableName, dao::dbOpenTable);
-        std::vector<int> index;
-        for (const FieldDefinition &f : fields) {
-            const int i = rs.fieldIndex(f.name);
-            if (i < 0)
-                throw dao::Error(dao::ErrItemNotFound, f.name);
-            index.push_back(i);
-        }
+        const std::vector<int> index = fieldPlaces(rs, fields);
         for (const ValueRow &row : rows) {
             rs.addNew();
             for (size_t i = 0; i < index.size() && i < row.size(); ++i)

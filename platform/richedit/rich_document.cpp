@@ -24,21 +24,6 @@ namespace richedit {
 
 namespace {
 
-QString familyOf(const QTextCharFormat &f, const QFont &base)
-{
-    if (f.hasProperty(QTextFormat::FontFamilies)) {
-        const QStringList l = f.fontFamilies().toStringList();
-        if (!l.isEmpty() && !l.first().isEmpty())
-            return l.first();
-    }
-    if (f.hasProperty(QTextFormat::FontFamily)) {
-        const QString s = f.stringProperty(QTextFormat::FontFamily);
-        if (!s.isEmpty())
-            return s;
-    }
-    return base.family();
-}
-
 double sizeOf(const QTextCharFormat &f, const QFont &base)
 {
     if (f.hasProperty(QTextFormat::FontPointSize) && f.fontPointSize() > 0)
@@ -491,7 +476,7 @@ std::optional<bool> RichDocument::selStrikeThru() const
 std::optional<QString> RichDocument::selFontName() const
 {
     const QFont base = doc_->defaultFont();
-    return common<QString>([&](const QTextCharFormat &f) { return familyOf(f, base); });
+    return common<QString>([&](const QTextCharFormat &f) { return fontFamilyOf(f, base.family()); });
 }
 
 std::optional<double> RichDocument::selFontSize() const

@@ -110,17 +110,7 @@ private:
 
     QString familyOf(const QTextCharFormat &f) const
     {
-        if (f.hasProperty(QTextFormat::FontFamilies)) {
-            const QStringList l = f.fontFamilies().toStringList();
-            if (!l.isEmpty() && !l.first().isEmpty())
-                return l.first();
-        }
-        if (f.hasProperty(QTextFormat::FontFamily)) {
-            const QString s = f.stringProperty(QTextFormat::FontFamily);
-            if (!s.isEmpty())
-                return s;
-        }
-        return defaultFamily_;
+        return fontFamilyOf(f, defaultFamily_);
     }
 
     int fontIndex(const QString &family)

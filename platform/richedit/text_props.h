@@ -3,6 +3,8 @@
 // properties, so copies, fragments and undo carry them along.
 #pragma once
 
+#include <QStringList>
+#include <QTextCharFormat>
 #include <QTextFormat>
 
 namespace richedit {
@@ -24,6 +26,23 @@ inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
 inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
 } // namespace prop
+
+// The font family a character format names (its first family), or fallback
+// when it names none.
+inline QString fontFamilyOf(const QTextCharFormat &f, const QString &fallback)
+{
+    if (f.hasProperty(QTextFormat::FontFamilies)) {
+        const QStringList l = f.fontFamilies().toStringList();
+        if (!l.isEmpty() && !l.first().isEmpty())
+            return l.first();
+    }
+    if (f.hasProperty(QTextFormat::FontFamily)) {
+        const QString s = f.stringProperty(QTextFormat::FontFamily);
+        if (!s.isEmpty())
+            return s;
+    }
+    return fallback;
+}
 
 // Twips to the document's logical pixels (96 per inch).
 inline double twipsToPixels(int twips) { return twips / 15.0; }

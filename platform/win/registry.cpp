@@ -523,14 +523,22 @@ std::optional<RegValue> regQueryValue(RegRoot root, const QString &keyPath, cons
     return *v;
 }
 
-bool regSetValue(RegRoot root, const QString &keyPath, const QString &valueName, const RegValue &value)
+// Runs change on the user's store for the key path (split into its parts);
+// false for another root, a path beyond the bounds, or a change that fails.
+template <class Change>
+static bool changeUserKey(RegRoot root, const QString &keyPath, Change change)
 {
     if (root != RegRoot::CurrentUser)
         return false;
     const QStringList parts = normalized(keyPath);
     if (!withinBounds(parts))
         return false;
-    return modifyStore(userStoreFile(), [&](Tree &tree) {
+    return modifyStore(userStoreFile(), [&](Tree &tree) { return change(tree, parts); });
+}
+
+bool regSetValue(RegRoot root, const QString &keyPath, const QString &valueName, const RegValue &value)
+{
+    return changeUserKey(root, keyPath, [&](Tree &tree, const QStringList &parts) {
         tree.make(parts)->setValue(valueName, value);
         return true;
     });
@@ -563,15 +571,10 @@ bool regCreateKey(RegRoot root, const QString &keyPath)
 
 bool regDeleteKey(RegRoot root, const QString &keyPath)
 {
-    if (root != RegRoot::CurrentUser)
-        return false;
-    QStringList parts = normalized(keyPath);
-    if (parts.isEmpty())
-        return false; // the root itself cannot be deleted
-    if (!withinBounds(parts))
-        return false;
-    const QString last = parts.takeLast();
-    return modifyStore(userStoreFile(), [&](Tree &tree) {
+    return changeUserKey(root, keyPath, [&](Tree &tree, QStringList parts) {
+        if (parts.isEmpty())
+            return false; // the root itself cannot be deleted
+        const QString last = parts.takeLast();
         Node *parent = tree.find(parts);
         return parent && parent->removeChild(last);
     });
@@ -579,12 +582,7 @@ bool regDeleteKey(RegRoot root, const QString &keyPath)
 
 bool regDeleteValue(RegRoot root, const QString &keyPath, const QString &valueName)
 {
-    if (root != RegRoot::CurrentUser)
-        return false;
-    const QStringList parts = normalized(keyPath);
-    if (!withinBounds(parts))
-        return false;
-    return modifyStore(userStoreFile(), [&](Tree &tree) {
+    return changeUserKey(root, keyPath, [&](Tree &tree, const QStringList &parts) {
         Node *key = tree.find(parts);
         return key && key->removeValue(valueName);
     });

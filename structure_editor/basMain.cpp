@@ -1,5 +1,6 @@
 #include "structure_editor/basMain.h"
 
+#include "platform/dao/catalogue.h"
 #include "platform/dao/dao.h"
 #include "platform/spread/grid.h"
 
@@ -70,7 +71,18 @@ void SheetCopy::writeTo(spread::Grid *grid) const
 namespace {
 
 // Field number by grid column (index 0 unused).
-const int kFieldOfColumn[kGridCols + 1] = {0, 3, 4, 5, 6, 7, 9, 14, 15, 20, 1, 2, 8, 10, 11, 12, 13, 16, 17, 18, 19, 21};
+using catalogue::ColInf;
+constexpr int fieldNumber(int position) { return position + 1; }
+const int kFieldOfColumn[kGridCols + 1] = {
+    0,
+    fieldNumber(ColInf::Caption),       fieldNumber(ColInf::Type),          fieldNumber(ColInf::InputWidth),
+    fieldNumber(ColInf::Decimals),      fieldNumber(ColInf::DisplayWidth),  fieldNumber(ColInf::Total),
+    fieldNumber(ColInf::PrintWidth),    fieldNumber(ColInf::PrintPosition), fieldNumber(ColInf::PrintCaption),
+    fieldNumber(ColInf::Code),          fieldNumber(ColInf::Number),        fieldNumber(ColInf::Format),
+    fieldNumber(ColInf::FieldName),     fieldNumber(ColInf::FieldType),     fieldNumber(ColInf::FieldWidth),
+    fieldNumber(ColInf::FieldDecimals), fieldNumber(ColInf::Password),      fieldNumber(ColInf::NoPassword),
+    fieldNumber(ColInf::Role),          fieldNumber(ColInf::Trial),         fieldNumber(ColInf::DefaultWidth),
+};
 
 QString u8(const char *s) { return QString::fromUtf8(s); }
 
@@ -186,9 +198,9 @@ void InitColumnGrid(spread::Grid *grid)
         grid->setColWidth(c, f.width);
         if (f.kind == 2) {
             QStringList items;
-            if (f.name == QLatin1String("Field4"))
+            if (f.name == catalogue::fieldName(catalogue::ColInf::Type))
                 items = {u8("文本"), u8("整数"), u8("小数"), u8("日期")};
-            else if (f.name == QLatin1String("Field9"))
+            else if (f.name == catalogue::fieldName(catalogue::ColInf::Total))
                 items = {u8("合计"), u8("不合计")};
             else
                 items = {u8("居左"), u8("居中"), u8("居右")};
@@ -271,27 +283,28 @@ bool LoadColumnDefinitions(spread::Grid *grid)
 
     const int kind = GetTableKind();
     TableValues rows;
-    if (kind == -1 || !LoadTableRows(DatabasePath, QStringLiteral("TableColInf"), TableColInfFields, rows, true))
+    if (kind == -1 || !LoadTableRows(DatabasePath, catalogue::TableColInf, TableColInfFields, rows, true))
         return fail();
 
-    auto field = [](const ValueRow &row, int n) { return ValueText(row[size_t(n - 1)]); };
+    using catalogue::ColInf;
+    auto field = [](const ValueRow &row, int position) { return ValueText(row[size_t(position)]); };
 
     int t = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const QString f19 = field(rows[i], 19);
-        if (f19 == QLatin1String("1") || f19 == QLatin1String("2")) {
+        const QString trial = field(rows[i], ColInf::Trial);
+        if (trial == QLatin1String("1") || trial == QLatin1String("2")) {
             t = int(i) + 1;
             break;
         }
     }
     for (ValueRow &row : rows) {
-        const QString w = field(row, 7);
+        const QString w = field(row, ColInf::DisplayWidth);
         if (w.isEmpty())
             continue;
         int shown = 0;
         if (!DisplayWidthShown(w, &shown))
             return fail();
-        row[6] = QString::number(shown);
+        row[ColInf::DisplayWidth] = QString::number(shown);
     }
 
     // Room for every column of the table.
@@ -302,7 +315,7 @@ bool LoadColumnDefinitions(spread::Grid *grid)
     for (size_t i = 0; i < rows.size(); ++i) {
         const int r = int(i) + 1;
         const ValueRow &d = rows[i];
-        const bool userAdded = field(d, 18) == QLatin1String("-1");
+        const bool userAdded = field(d, ColInf::Role) == QLatin1String("-1");
         if (kind == 1)
             continue;
         if (kind == 2) {
@@ -312,7 +325,7 @@ bool LoadColumnDefinitions(spread::Grid *grid)
             }
             if (userAdded)
                 for (int c = colType; c <= kGridCols; ++c)
-                    grid->lock(c, r, c == colDecimals && field(d, 6).isEmpty());
+                    grid->lock(c, r, c == colDecimals && field(d, ColInf::Decimals).isEmpty());
         } else {
             if (r < t) {
                 grid->lock(colCaption, r, false);
@@ -390,7 +403,7 @@ bool SaveColumnDefinitions(const Sheet &sheet)
 {
     TableValues rows;
     ReadColumnGrid(sheet, rows);
-    return SaveTableRows(DatabasePath, QStringLiteral("TableColInf"), TableColInfFields, rows);
+    return SaveTableRows(DatabasePath, catalogue::TableColInf, TableColInfFields, rows);
 }
 
 void InitNewColumnRows(Sheet &sheet, const std::vector<int> &rows, int lastRow)
@@ -415,15 +428,15 @@ void InitNewColumnRows(Sheet &sheet, const std::vector<int> &rows, int lastRow)
 int GetTableKind()
 {
     TableValues rows;
-    if (!LoadTableRows(DatabasePath, QStringLiteral("TableInf"), TableInfFields, rows, true))
+    if (!LoadTableRows(DatabasePath, catalogue::TableInf, TableInfFields, rows, true))
         return -1;
     if (rows.empty())
         return 0;
-    const auto f6 = dao::parseNumber(ValueText(rows[0][5]).trimmed());
-    const auto f7 = dao::parseNumber(ValueText(rows[0][6]).trimmed());
-    if (f6 && *f6 > 2)
+    const auto type = dao::parseNumber(ValueText(rows[0][catalogue::Inf::Type]).trimmed());
+    const auto method = dao::parseNumber(ValueText(rows[0][catalogue::Inf::Method]).trimmed());
+    if (type && *type > 2)
         return 1;
-    if (f7 && *f7 == 27)
+    if (method && *method == 27)
         return 2;
     return 0;
 }

@@ -1,7 +1,8 @@
 // The fixed row layouts of the summary tables of both charts of accounts:
 // every layout is a list of lines (a range of layout rows with the rule of
-// their row code and of their item name), and one interpreter writes the
-// lines into a table's row-layout grid.
+// their row code and of their item name), read from the written lines of
+// layout_lines.cpp, and one interpreter writes them into a table's
+// row-layout grid.
 #pragma once
 
 #include "conversion/shell/clsTable.h"
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <span>
+#include <string>
+#include <vector>
 
 namespace lirvane {
 
@@ -17,15 +20,16 @@ namespace lirvane {
 struct TablePosition {
     int value = 0;
     bool fromRow = false;
-    constexpr int At(int row) const { return fromRow ? row + value : value; }
+    int At(int row) const { return fromRow ? row + value : value; }
 };
 
 // The row code of a layout row.
 struct RowCodeRule {
     enum Kind { None, RowNumber, Fixed, Running };
     Kind kind = None;
-    const char *text = "";   // Fixed: the code; Running: the code before the number
-    int offset = 0;          // Running: the number is the layout row plus this
+    QString head;     // Fixed: the code; Running: the text before the number
+    int offset = 0;   // Running: the number is the layout row plus this
+    QString tail;     // Running: the text after the number
 };
 
 // The item name of a layout row: indent blanks, a prefix, a part of a child
@@ -40,11 +44,11 @@ struct ItemRule {
         EarlierRow,   // the item of the layout row `row`
     };
     int indent = 0;
-    const char *prefix = "";
+    QString prefix;
     Source source = Plain;
     TablePosition position{};
     int row = 0;
-    const char *suffix = "";
+    QString suffix;
 };
 
 // One line of a layout: rows first..last share the two rules.
@@ -55,20 +59,25 @@ struct LayoutLine {
     ItemRule item{};
 };
 
-// The layout of one table code.
+// The layout of one table code: its lines in the order written; the row
+// count is the last row of its last line.
 struct RowLayout {
-    const char *tableCode;
-    int rows;
-    std::span<const LayoutLine> lines;
+    std::string tableCode;
+    int rows = 0;
+    std::vector<LayoutLine> lines;
 };
 
 // The layouts of the general chart (with the expense rows of "Table07-01")
-// and of the second chart.
-std::span<const RowLayout> GeneralChartLayouts();
-std::span<const RowLayout> SecondChartLayouts();
+// and of the second chart, in the order written. A line that does not read
+// as the notation of layout_lines.cpp throws std::logic_error.
+const std::vector<RowLayout> &GeneralChartLayouts();
+const std::vector<RowLayout> &SecondChartLayouts();
+
+// Reads written lines ("chart | table | rows | code | item") of one chart.
+std::vector<RowLayout> ReadLayoutLines(std::span<const char *const> lines, const QString &chart);
 
 // The layout of code among layouts (exact, case-sensitive), or nullptr.
-const RowLayout *FindLayout(std::span<const RowLayout> layouts, const QString &code);
+const RowLayout *FindLayout(const std::vector<RowLayout> &layouts, const QString &code);
 
 // Writes the layout into grid: slots 0..rows, row r in slot r - 1, code in
 // column 1 and item in column 2. Title parts are read from G_Tables at the

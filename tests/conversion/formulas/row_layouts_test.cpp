@@ -1,5 +1,6 @@
 // The fixed row layouts of the summary tables of both charts of accounts,
 // filled through the table model.
+#include "conversion/formulas/layout_lines.h"
 #include "conversion/formulas/row_layouts.h"
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/clsTable.h"
@@ -9,6 +10,7 @@
 #include <map>
 #include <ostream>
 #include <set>
+#include <stdexcept>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -23,7 +25,7 @@ namespace {
 constexpr int kGeneral = 0;
 constexpr int kSecond = 1;
 
-std::span<const RowLayout> layoutsOf(int chart) { return chart == kSecond ? SecondChartLayouts() : GeneralChartLayouts(); }
+const std::vector<RowLayout> &layoutsOf(int chart) { return chart == kSecond ? SecondChartLayouts() : GeneralChartLayouts(); }
 
 // A table array of summary tables at positions 1..last whose titles name
 // their position: first part "甲p", second part "乙p", separator "--".
@@ -114,6 +116,68 @@ TEST_F(RowLayoutsTest, LinesCoverEveryRowOnce)
             }
         }
         EXPECT_EQ(found, expected);
+    }
+
+    // Every written line belongs to one of the two charts.
+    size_t read = 0;
+    for (int chart : {kGeneral, kSecond})
+        for (const RowLayout &layout : layoutsOf(chart))
+            read += layout.lines.size();
+    EXPECT_EQ(read, LayoutLines().size());
+}
+
+// The notation of the written lines: a line that does not read as it is
+// refused, not filled in some other way.
+TEST_F(RowLayoutsTest, WrittenLines)
+{
+    const char *const good[] = {"general | T | 1 | {r} | 8 + 「其中：」 + cap3(49) + 「净额」",
+                                "general | T | 2-4 | 5-1-{r-1}x | child(r+36)",
+                                "general | T | 5 | none | row(2) + 「 」"};
+    const std::vector<RowLayout> read = ReadLayoutLines(good, QStringLiteral("general"));
+    ASSERT_EQ(read.size(), 1u);
+    ASSERT_EQ(read[0].lines.size(), 3u);
+    EXPECT_EQ(read[0].rows, 5);
+    const LayoutLine &a = read[0].lines[0];
+    EXPECT_EQ(a.code.kind, RowCodeRule::RowNumber);
+    EXPECT_EQ(a.item.indent, 8);
+    EXPECT_EQ(a.item.prefix, QStringLiteral("其中："));
+    EXPECT_EQ(a.item.source, ItemRule::SecondPart);
+    EXPECT_EQ(a.item.position.At(1), 49);
+    EXPECT_EQ(a.item.suffix, QStringLiteral("净额"));
+    const LayoutLine &b = read[0].lines[1];
+    EXPECT_EQ(b.first, 2);
+    EXPECT_EQ(b.last, 4);
+    EXPECT_EQ(b.code.kind, RowCodeRule::Running);
+    EXPECT_EQ(b.code.head, QStringLiteral("5-1-"));
+    EXPECT_EQ(b.code.offset, -1);
+    EXPECT_EQ(b.code.tail, QStringLiteral("x"));
+    EXPECT_EQ(b.item.position.At(2), 38);
+    const LayoutLine &c = read[0].lines[2];
+    EXPECT_EQ(c.code.kind, RowCodeRule::None);
+    EXPECT_EQ(c.item.source, ItemRule::EarlierRow);
+    EXPECT_EQ(c.item.row, 2);
+    EXPECT_EQ(c.item.suffix, QStringLiteral(" "));
+    EXPECT_TRUE(ReadLayoutLines(good, QStringLiteral("second")).empty());
+
+    const char *const bad[] = {
+        "general | T | 1 | {r}",                         // four fields
+        "general | T | 1-2-3 | {r} | 「a」",              // three row numbers
+        "general | T | x | {r} | 「a」",                  // no row number
+        "general | T | 1 | 3-{r | 「a」",                 // unclosed code number
+        "general | T | 1 | 3-{4} | 「a」",                // fixed number in a code
+        "general | T | 1 | {r} | 「a",                    // unclosed text
+        "general | T | 1 | {r} | 「a」 「b」",            // no +
+        "general | T | 1 | {r} | 「a」 + 「b」",          // two texts before a title
+        "general | T | 1 | {r} | 「a」 + 8",              // blanks not first
+        "general | T | 1 | {r} | cap2(4)",               // unknown title
+        "general | T | 1 | {r} | cap1(4) + child(5)",    // two titles
+        "general | T | 1 | {r} | cap1(q+4)",             // bad position
+        "general | T | 1 | {r} | cap1(4) +",             // dangling +
+        "general | T | 1 | {r} | ",                      // no item
+    };
+    for (const char *line : bad) {
+        const char *const one[] = {line};
+        EXPECT_THROW(ReadLayoutLines(one, QStringLiteral("general")), std::logic_error) << line;
     }
 }
 

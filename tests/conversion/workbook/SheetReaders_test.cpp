@@ -414,3 +414,102 @@ TEST(MakeTableWriteRequest, TheLayoutsTableAndFields)
     EXPECT_EQ("[Table03-02]", r.TableRef);
     EXPECT_EQ(QStringList({"F1", "F4"}), r.Fields);
 }
+
+// ---------------------------------------------------------------- a book another program wrote
+
+namespace {
+
+// Writes with python3-xlwt a book as a user fills it: a cover and three
+// sheets, sheet 4 with its note in A1, the declaration sheet of the table
+// (sheet 5) and its detail sheet (sheet 6). Formula cells carry the results
+// a spreadsheet program stores after calculating them.
+const char *const kUserBook = R"PY(
+import struct, sys, xlwt
+from xlwt import BIFFRecords
+
+stored = {}
+plain_formula = BIFFRecords.FormulaRecord.__init__
+def formula_with_result(self, row, col, xf, rpn, calc_flags=0):
+    plain_formula(self, row, col, xf, rpn, calc_flags)
+    if (row, col) in stored:
+        data = bytearray(self._rec_data)
+        data[6:14] = struct.pack('<d', stored[(row, col)])
+        self._rec_data = bytes(data)
+BIFFRecords.FormulaRecord.__init__ = formula_with_result
+
+def formula(ws, row, col, text, result):
+    stored[(row, col)] = result
+    ws.write(row, col, xlwt.Formula(text))
+
+date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+amount = xlwt.easyxf(num_format_str='#,##0.00')
+wb = xlwt.Workbook(encoding='utf-8')
+for name in ('封面', '说明', '汇总', '分类'):
+    wb.add_sheet(name)
+wb.add_sheet('备注').write(0, 0, '以下为各表')
+
+def frame(ws, b1, labels):
+    ws.write(0, 0, 'Table03-02')
+    ws.write(0, 1, b1)
+    for col, label in enumerate(labels):
+        ws.write(1, col, label)
+    ws.write(2, 0, '货币资金清查评估明细表')
+    for col, caption in enumerate(('序号', '名称', '金额', '日期', '备注')):
+        ws.write(6, col, caption)
+
+ws = wb.add_sheet('3-2')
+frame(ws, '1', 'ABCDE')
+rows = [
+    (1, '现金', '1,234.50', 36892, '人民币账户'),
+    (2, '银行存款', 2500.75, '2003-06-30', 'ab'),
+    (3, '', 99, 36900, 'x'),
+    (4, ' 应收票据 ', None, None, ''),
+    (5, '其他', '-1,000', None, None),
+]
+for i, (no, key, money, day, note) in enumerate(rows):
+    r = 7 + i
+    ws.write(r, 0, str(no))
+    ws.write(r, 1, key)
+    if isinstance(money, float):
+        ws.write(r, 2, money, amount)
+    elif money is not None:
+        ws.write(r, 2, money)
+    if isinstance(day, int):
+        ws.write(r, 3, day, date)
+    elif day is not None:
+        ws.write(r, 3, day)
+    if note is not None:
+        ws.write(r, 4, note)
+formula(ws, 10, 2, 'C8+C9', 3735.25)
+formula(ws, 10, 3, 'D8+1', 36893)
+ws.write(27, 1, '页外')
+
+ws = wb.add_sheet('3-2明细')
+frame(ws, '10', ['A', 'B', 'C', '说明', 'D', 'E'])
+ws.write(7, 1, '甲'); ws.write(7, 2, 100); ws.write(7, 3, '附注'); ws.write(7, 4, 37000, date); ws.write(7, 5, 'xyzxyz')
+ws.write(8, 1, ''); ws.write(8, 2, 5)
+ws.write(9, 1, '乙'); formula(ws, 9, 2, 'C8*2', 200); formula(ws, 9, 4, 'E8', 37000); ws.write(9, 5, 'q')
+ws.write(10, 1, '丙'); ws.write(10, 2, 7)
+wb.save(sys.argv[1])
+)PY";
+
+} // namespace
+
+TEST_F(SheetReaders, BookFilledByAUserInAnotherProgram)
+{
+    const QString path = dir + "user.xls";
+    QByteArray out, err;
+    ASSERT_EQ(0, testenv::runPython(QString::fromUtf8(kUserBook), {path}, &out, &err)) << err.toStdString();
+    ASSERT_EQ(1, XlsReadBook(path, handle));
+
+    SheetReadOutcome outcome;
+    ASSERT_TRUE(ReadDeclarationSheet(handle, importLayout(kDeclarationRun), kSheet, dir, "P.mdb", &outcome));
+    EXPECT_EQ(4, outcome.rowsWritten);
+    EXPECT_EQ(QStringLiteral("现金|1234.5|2001-01-01|人民币账/银行存款|2500.75|2003-06-30|ab/"
+                             "应收票据|3735.25|2001-01-02|/其他|-1000||"),
+              rows());
+
+    ASSERT_TRUE(ReadDetailSheet(handle, importLayout(), kSheet + 1, dir, "P.mdb", &outcome));
+    EXPECT_EQ(2, outcome.rowsWritten);
+    EXPECT_EQ(QStringLiteral("甲|100|2001-04-19|xyzx/乙|200|2001-04-19|q"), rows());
+}

@@ -139,6 +139,22 @@ bool writeRows(const ColumnLayout &layout, const QString &folder, const QString 
     return true;
 }
 
+// Runs a reader's work on the prepared sheet: the outcome starts afresh, a
+// failed check or any error ends the read with the table untouched.
+template <class Work>
+bool readSheet(int32_t book, const ColumnLayout &layout, qint16 s, SheetReadOutcome *outcome, Work &&work)
+{
+    if (outcome)
+        *outcome = SheetReadOutcome{};
+    try {
+        if (const SheetReadFailure why = prepareSheet(book, layout, s); why != SheetReadFailure::None)
+            return fail(outcome, why);
+        return work();
+    } catch (...) {
+        return fail(outcome, SheetReadFailure::Error);
+    }
+}
+
 QStringList consecutiveLetters(const ColumnLayout &layout)
 {
     QStringList letters;
@@ -197,11 +213,7 @@ int MakeTableWriteRequest(const DbHandle &db, TableRequest &request, const Colum
 bool ReadDeclarationSheet(int32_t book, const ColumnLayout &layout, qint16 s, const QString &folder,
                           const QString &dbFile, SheetReadOutcome *outcome)
 {
-    if (outcome)
-        *outcome = SheetReadOutcome{};
-    try {
-        if (const SheetReadFailure why = prepareSheet(book, layout, s); why != SheetReadFailure::None)
-            return fail(outcome, why);
+    return readSheet(book, layout, s, outcome, [&] {
         const int firstPageRows = TableAt(s - 3).ReadTableRow();
         const std::optional<int> b1 = rowCountCell();
         if (!b1 || *b1 < 0 || firstPageRows < 0)
@@ -229,19 +241,13 @@ bool ReadDeclarationSheet(int32_t book, const ColumnLayout &layout, qint16 s, co
             }
         }
         return writeRows(layout, folder, dbFile, values, outcome);
-    } catch (...) {
-        return fail(outcome, SheetReadFailure::Error);
-    }
+    });
 }
 
 bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const QString &folder,
                      const QString &dbFile, SheetReadOutcome *outcome)
 {
-    if (outcome)
-        *outcome = SheetReadOutcome{};
-    try {
-        if (const SheetReadFailure why = prepareSheet(book, layout, s); why != SheetReadFailure::None)
-            return fail(outcome, why);
+    return readSheet(book, layout, s, outcome, [&] {
         // The export writes the last data row, 7 for no record; anything
         // else that is no such row would empty the table, so it is refused.
         const std::optional<int> lastRow = rowCountCell();
@@ -263,9 +269,7 @@ bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const Q
                 appendRow(layout, letters, r, values);
         }
         return writeRows(layout, folder, dbFile, values, outcome);
-    } catch (...) {
-        return fail(outcome, SheetReadFailure::Error);
-    }
+    });
 }
 
 } // namespace lirvane

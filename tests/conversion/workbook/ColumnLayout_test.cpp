@@ -21,21 +21,14 @@ const Col kText{"备注", "8", "2", "", "", "F4", ""};
 const Col kAmount{"账面\\价值", "5", "", "2", "2", "F2", ""};
 const Col kDate{"日期", "7", "", "", "", "F3", ""};
 
-class ColumnLayoutTest : public ::testing::Test {
+class ColumnLayoutTest : public fixture::ProjectTest {
 protected:
     void SetUp() override
     {
-        prompter = std::make_unique<win::ScriptedPrompter>();
-        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())) +
-              u'/';
-        const QString folder = dir;
-        SetDataFolderSource([folder] { return folder; });
+        ProjectTest::SetUp();
         G_FirstColumn = QStringLiteral("A");
     }
-    void TearDown() override { SetDataFolderSource(nullptr); }
     void make(const std::vector<catalogue::TableColInfRow> &cols) { fixture::makeProject(dir + "P.mdb", cols); }
-    std::unique_ptr<win::ScriptedPrompter> prompter;
-    QString dir;
 };
 
 QStringList captions(const ColumnLayout &l)

@@ -35,15 +35,11 @@ std::vector<Col> tableColumns()
 // a number).
 using Cells = std::map<QString, QString>;
 
-class SheetReaders : public ::testing::Test {
+class SheetReaders : public fixture::ProjectTest {
 protected:
     void SetUp() override
     {
-        prompter = std::make_unique<win::ScriptedPrompter>();
-        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())) +
-              u'/';
-        const QString folder = dir;
-        SetDataFolderSource([folder] { return folder; });
+        ProjectTest::SetUp();
         dao::Database db = fixture::makeProject(dir + "P.mdb", fixture::columns(kCode, tableColumns()));
         dao::TableDef t;
         t.name = kCode;
@@ -66,7 +62,7 @@ protected:
         XlsCloseBook(XLS_CURRENT_BOOK);
         G_Tables.clear();
         SetCaptionFillers(nullptr, nullptr);
-        SetDataFolderSource(nullptr);
+        ProjectTest::TearDown();
     }
     static void setTable(int index, const QString &code, qint16 type)
     {
@@ -112,9 +108,19 @@ protected:
         cells["C" + n] = amount;
     }
     QString rows() { return fixture::tableText(dir, "P.mdb", kCode, kFields); }
+    // Reads sheet kSheet with read and expects it refused for why, the
+    // table keeping its rows.
+    using Reader = bool (*)(int32_t, const ColumnLayout &, qint16, const QString &, const QString &, SheetReadOutcome *);
+    void expectRefused(Reader read, const ColumnLayout &layout, SheetReadFailure why,
+                       const QString &file = QStringLiteral("P.mdb"))
+    {
+        const QString before = rows();
+        SheetReadOutcome outcome;
+        EXPECT_FALSE(read(handle, layout, kSheet, dir, file, &outcome));
+        EXPECT_EQ(why, outcome.failure);
+        EXPECT_EQ(before, rows());
+    }
 
-    std::unique_ptr<win::ScriptedPrompter> prompter;
-    QString dir;
     int32_t handle = 0;
 };
 
@@ -190,11 +196,8 @@ TEST_F(SheetReaders, ASheetOfAnotherTableIsNotRead)
         cells["A1"] = QString::fromLatin1(a1);
         row(cells, 8, "new");
         book(cells);
-        SheetReadOutcome outcome;
-        EXPECT_FALSE(ReadDeclarationSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
-        EXPECT_EQ(SheetReadFailure::WrongSheet, outcome.failure);
-        EXPECT_FALSE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
-        EXPECT_EQ(SheetReadFailure::WrongSheet, outcome.failure);
+        expectRefused(ReadDeclarationSheet, importLayout(), SheetReadFailure::WrongSheet);
+        expectRefused(ReadDetailSheet, importLayout(), SheetReadFailure::WrongSheet);
         EXPECT_EQ(kOldRows, rows());
     }
 }
@@ -215,10 +218,7 @@ TEST_F(SheetReaders, PageCountsThatAreNoneOrPassTheSheetAreRefused)
         Cells cells = declaration(QString::fromLatin1(c.b1));
         row(cells, 8, "new");
         book(cells);
-        SheetReadOutcome outcome;
-        EXPECT_FALSE(ReadDeclarationSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
-        EXPECT_EQ(c.failure, outcome.failure);
-        EXPECT_EQ(kOldRows, rows());
+        expectRefused(ReadDeclarationSheet, importLayout(), c.failure);
     }
     // The last page that fits: rows up to 65536.
     XlsCloseBook(XLS_CURRENT_BOOK);
@@ -236,13 +236,9 @@ TEST_F(SheetReaders, RowsThatFailToWriteAreReportedAndTheTableKeepsItsRows)
     row(cells, 8, "same");
     row(cells, 9, "same");
     book(cells);
-    SheetReadOutcome outcome;
-    EXPECT_FALSE(ReadDeclarationSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::WriteFailed, outcome.failure);
+    expectRefused(ReadDeclarationSheet, importLayout(), SheetReadFailure::WriteFailed);
     EXPECT_EQ(kOldRows, rows());
-
-    EXPECT_FALSE(ReadDeclarationSheet(handle, importLayout(), kSheet, dir, "Absent.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::DatabaseNotOpened, outcome.failure);
+    expectRefused(ReadDeclarationSheet, importLayout(), SheetReadFailure::DatabaseNotOpened, "Absent.mdb");
 }
 
 TEST_F(SheetReaders, AFieldTheDataTableLacksIsReported)
@@ -269,15 +265,10 @@ TEST_F(SheetReaders, LayoutsWithoutKeyOrPastZAreRefused)
     noKey.KeyColumn.clear();
     ColumnLayout wide = l;
     wide.Columns.resize(26, l.Columns[3]);   // B to Z holds 25 columns
-    SheetReadOutcome outcome;
-    EXPECT_FALSE(ReadDeclarationSheet(handle, noKey, kSheet, dir, "P.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::NoKeyColumn, outcome.failure);
-    EXPECT_FALSE(ReadDetailSheet(handle, noKey, kSheet, dir, "P.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::NoKeyColumn, outcome.failure);
-    EXPECT_FALSE(ReadDeclarationSheet(handle, wide, kSheet, dir, "P.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::TooWide, outcome.failure);
-    EXPECT_FALSE(ReadDetailSheet(handle, wide, kSheet, dir, "P.mdb", &outcome));
-    EXPECT_EQ(SheetReadFailure::TooWide, outcome.failure);
+    for (Reader read : {Reader(ReadDeclarationSheet), Reader(ReadDetailSheet)}) {
+        expectRefused(read, noKey, SheetReadFailure::NoKeyColumn);
+        expectRefused(read, wide, SheetReadFailure::TooWide);
+    }
     EXPECT_EQ(kOldRows, rows());
 }
 
@@ -349,14 +340,11 @@ TEST_F(SheetReaders, DetailFindsColumnsByTheirLabels)
         cells["D8"] = "#3";
         cells["E8"] = "note";
         book(cells);
-        const QString before = rows();
-        SheetReadOutcome outcome;
-        EXPECT_EQ(c.read, ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
         if (c.read) {
+            EXPECT_TRUE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb"));
             EXPECT_EQ(QString::fromLatin1(c.expected), rows());
         } else {
-            EXPECT_EQ(SheetReadFailure::KeyLabelMissing, outcome.failure);
-            EXPECT_EQ(before, rows());
+            expectRefused(ReadDetailSheet, importLayout(), SheetReadFailure::KeyLabelMissing);
         }
     }
 }
@@ -369,9 +357,7 @@ TEST_F(SheetReaders, DetailLastRowThatIsNoneIsRefused)
         Cells cells = detail(QString::fromLatin1(b1));
         row(cells, 8, "new");
         book(cells);
-        SheetReadOutcome outcome;
-        EXPECT_FALSE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
-        EXPECT_EQ(SheetReadFailure::BadRowCount, outcome.failure);
+        expectRefused(ReadDetailSheet, importLayout(), SheetReadFailure::BadRowCount);
         EXPECT_EQ(kOldRows, rows());
     }
     // 7: the export's row count of an empty table.

@@ -6,10 +6,15 @@
 #include "conversion/shell/basReadWrite.h"
 #include "platform/dao/catalogue.h"
 #include "platform/dao/dao.h"
+#include "platform/win/prompter.h"
+#include "tests/support/test_env.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
+#include <memory>
 #include <vector>
 
 namespace fixture {
@@ -70,6 +75,23 @@ inline dao::Database makeProject(const QString &path, const std::vector<catalogu
     catalogue::appendRows(db, cols);
     return db;
 }
+
+// A fresh folder of the test's name as the data folder, and scripted
+// message boxes.
+class ProjectTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        prompter = std::make_unique<win::ScriptedPrompter>();
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name())) +
+              u'/';
+        const QString folder = dir;
+        lirvane::SetDataFolderSource([folder] { return folder; });
+    }
+    void TearDown() override { lirvane::SetDataFolderSource(nullptr); }
+    std::unique_ptr<win::ScriptedPrompter> prompter;
+    QString dir;
+};
 
 // Every record of source, fields joined by "|", records by "/".
 inline QString tableText(const QString &folder, const QString &file, const QString &source, const QStringList &fields)

@@ -35,18 +35,24 @@ QString numberText(double v)
 {
     if (v == 0 || !std::isfinite(v))
         return QStringLiteral("0");
-    QString t = QString::number(v, 'g', kDigits);
+    const QString t = QString::number(v, 'g', kDigits);
     if (!t.contains(u'e'))
         return t;
-    const int exponent = int(std::floor(std::log10(std::fabs(v))));
-    t = QString::number(v, 'f', std::max(0, kDigits - 1 - exponent));
-    if (t.contains(u'.')) {
-        while (t.endsWith(u'0'))
-            t.chop(1);
-        if (t.endsWith(u'.'))
-            t.chop(1);
-    }
-    return t;
+    // "-d.dddde+XX": the digits, the place of the decimal point after them.
+    const QString e = QString::number(std::fabs(v), 'e', kDigits - 1);
+    const qsizetype at = e.indexOf(u'e');
+    QString digits = e.left(at).remove(u'.');
+    while (digits.size() > 1 && digits.endsWith(u'0'))
+        digits.chop(1);
+    const int point = 1 + e.mid(at + 1).toInt();
+    QString text;
+    if (point <= 0)
+        text = QStringLiteral("0.") + QString(-point, u'0') + digits;
+    else if (point >= digits.size())
+        text = digits + QString(point - digits.size(), u'0');
+    else
+        text = digits.left(point) + u'.' + digits.mid(point);
+    return v < 0 ? u'-' + text : text;
 }
 
 // A date typed as text ("2003-06-30", "2003/6/30", "2003.6.30") in the form

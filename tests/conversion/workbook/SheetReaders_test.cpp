@@ -499,3 +499,30 @@ TEST_F(SheetReaders, BookFilledByAUserInAnotherProgram)
     EXPECT_EQ(2, outcome.rowsWritten);
     EXPECT_EQ(QStringLiteral("甲|100|2001-04-19|xyzx/乙|200|2001-04-19|q"), rows());
 }
+
+TEST(ReadCellByFormat, NumbersAsPlainDecimalTextOfFifteenDigits)
+{
+    const QString path = testenv::freshDir("numbers") + "/n.xls";
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    struct Case {
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {{0.1 + 0.2, "0.3"},          {-0.0, "0"},
+                          {1e16, "10000000000000000"}, {1.5e-7, "0.00000015"},
+                          {-1234567.125, "-1234567.125"}, {123456789012345678.0, "123456789012346000"}};
+    int r = 1;
+    for (const Case &c : cases) {
+        const QString ref = "A" + QString::number(r++);
+        XlsPutDouble(c.value, ref);
+        EXPECT_EQ(QString::fromLatin1(c.text), ReadCellByFormat(ref, "###,###,###,##0.00;-###,###,###,##0.00;\"\"", 0))
+            << c.text;
+        EXPECT_EQ(QString::fromLatin1(c.text), ReadCellByFormat(ref, "", 0)) << c.text;
+    }
+    EXPECT_EQ("0", ReadCellByFormat("B1", "", 0));   // an empty cell
+    XlsPutStr("abc", "B2");
+    EXPECT_EQ("", ReadCellByFormat("B2", "@", 0));   // text length 0 keeps nothing
+    EXPECT_EQ("", ReadCellByFormat("B3", "yyyy-mm-dd", 0));
+    XlsCloseBook(XLS_CURRENT_BOOK);
+}

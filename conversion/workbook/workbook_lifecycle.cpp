@@ -47,6 +47,16 @@ bool closeRunBook(RunContext &ctx)
     return saved || !ctx.BookForChanging;
 }
 
+// The run's book has just been opened: it becomes current, the steps start.
+void bookOpened(RunContext &ctx, const QString &path, bool forChanging)
+{
+    ctx.BookOpen = true;
+    ctx.BookForChanging = forChanging;
+    ctx.BookPath = path;
+    XlsSelectBook(ctx.G_BookHandle);
+    ctx.G_StepIndex = 0;
+}
+
 // The main window's state at the end of a run, whichever way it ends.
 void endRun(RunContext &ctx)
 {
@@ -128,11 +138,7 @@ bool OpenExportWorkbook(RunContext &ctx, const QString &fileName, qint16 count, 
             ctx.ask(QStringLiteral("无法打开") + target, kTitle, win::Buttons::Ok, win::Icon::Information);
             return false;
         }
-        ctx.BookOpen = true;
-        ctx.BookForChanging = true;
-        ctx.BookPath = target;
-        XlsSelectBook(ctx.G_BookHandle);
-        ctx.G_StepIndex = 0;
+        bookOpened(ctx, target, true);
         ctx.Break = false;
         return true;
     } catch (const std::exception &e) {
@@ -153,11 +159,7 @@ bool OpenImportWorkbook(RunContext &ctx, const QString &fileName, qint16 count)
             ctx.ask(QStringLiteral("无法打开") + path, kTitle, win::Buttons::Ok, win::Icon::Information);
             return false;
         }
-        ctx.BookOpen = true;
-        ctx.BookForChanging = false;
-        ctx.BookPath = path;
-        XlsSelectBook(ctx.G_BookHandle);
-        ctx.G_StepIndex = 0;
+        bookOpened(ctx, path, false);
         return true;
     } catch (const std::exception &e) {
         ctx.Break = true;

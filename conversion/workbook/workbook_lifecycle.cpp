@@ -197,8 +197,8 @@ void CloseImportWorkbook(RunContext &ctx, bool flag)
 
 void RestoreWorkbookBackup(RunContext &ctx)
 {
-    CloseExportWorkbook(ctx, true);
-    putBackupBack(ctx);
+    if (CloseExportWorkbook(ctx, true)) // a failed save has already put it back
+        putBackupBack(ctx);
 }
 
 void RestoreDatabaseBackup(RunContext &ctx)

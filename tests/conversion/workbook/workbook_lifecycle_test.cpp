@@ -295,6 +295,22 @@ TEST(ExportWorkbook, RestoreBackupPutsBackThisRunsBackup)
         EXPECT_FALSE(run.ctx.Inprocess);
         EXPECT_EQ(0, xlscrt::openBookCount());
     }
+    {   // A backup that cannot be copied back is kept, and the user told.
+        TestRun run("restorefails");
+        const QByteArray old = writeOldBook(run.book());
+        run.backUpBook();
+        ASSERT_TRUE(OpenExportWorkbook(run.ctx, "P1.xls", 2, 0));
+        {
+            FileSizeLimit limit(0);
+            RestoreWorkbookBackup(run.ctx);
+        }
+        EXPECT_EQ(old, testenv::readFile(run.book("Temp.XLS")));
+        const QString told = QStringLiteral("备份文件") + run.ctx.Folders.Workbook + "Temp.XLS"
+                             + QStringLiteral("无法恢复到") + run.ctx.Folders.Workbook + "P1.xls";
+        EXPECT_EQ(1, run.prompter.texts().filter(told).size()) << run.prompter.texts().join("|").toStdString();
+        EXPECT_TRUE(run.ctx.Backup.Made());
+        EXPECT_FALSE(run.ctx.Inprocess);
+    }
     {   // A "Temp.XLS" left by another workbook's run is no backup of this one.
         TestRun run("stale");
         const QByteArray other = writeOldBook(run.book("Temp.XLS"));

@@ -136,6 +136,10 @@ TEST(ExportWorkbook, OpensTheTemplateCopyAndWritesTheCover)
         EXPECT_EQ(3, run.ctx.G_StepCount);
         EXPECT_EQ(QDir(run.root + "/books").canonicalPath(), QDir::currentPath());
         WriteCoverSheet(run.ctx);
+        // The contents sheet: as many items as the first list holds, from the second.
+        run.ctx.lstAux[0] = QStringList{"a", "b"};
+        run.ctx.lstAux[1] = QStringList{QStringLiteral("表2"), QStringLiteral("表3"), QStringLiteral("表4")};
+        WriteContentsSheet(run.ctx);
         ASSERT_TRUE(CloseExportWorkbook(run.ctx, true));
         EXPECT_TRUE(run.controlsEnabled);
         EXPECT_TRUE(run.timerStopped);
@@ -164,6 +168,9 @@ TEST(ExportWorkbook, OpensTheTemplateCopyAndWritesTheCover)
         }
         EXPECT_FALSE(xlstest::cell(d, 3, "B1").value("bold").toBool());
         EXPECT_EQ(QStringLiteral("甲公司整体资产评估"), xlstest::cell(d, 3, "C6").value("v").toString());
+        EXPECT_EQ(QStringLiteral("表2"), xlstest::cell(d, 4, "D3").value("v").toString());
+        EXPECT_EQ(QStringLiteral("表3"), xlstest::cell(d, 4, "D4").value("v").toString());
+        EXPECT_TRUE(xlstest::cell(d, 4, "D5").isEmpty());
     }
     QFile::remove(datFile);
 }

@@ -23,17 +23,6 @@ QString libraryError()
     return text;
 }
 
-// Copies source over target and makes sure the copy is whole: a full disk
-// can leave a short copy behind a copy that reports success.
-win::FileError copyWhole(const QString &source, const QString &target)
-{
-    if (win::FileError e = win::copyFile(source, target))
-        return e;
-    if (QFileInfo(win::resolvePath(source)).size() != QFileInfo(win::resolvePath(target)).size())
-        return win::fileError(win::ErrDiskFull);
-    return win::FileError{};
-}
-
 // Closes the run's book when it is open; false when an export's book could
 // not be written back to its file.
 bool closeRunBook(RunContext &ctx)
@@ -78,7 +67,7 @@ void putBackupBack(RunContext &ctx)
         ctx.Backup = RunBackup{};
         return;
     }
-    if (const win::FileError e = copyWhole(b.Copy, b.Original)) {
+    if (const win::FileError e = win::copyFile(b.Copy, b.Original)) {
         ctx.ask(QStringLiteral("备份文件") + b.Copy + QStringLiteral("无法恢复到") + b.Original + u'\r'
                     + e.description,
                 kTitle, win::Buttons::Ok, win::Icon::Exclamation);
@@ -128,7 +117,7 @@ bool OpenExportWorkbook(RunContext &ctx, const QString &fileName, qint16 count, 
         return false;
     // Never go on with an old file the template could not replace: the run
     // would append its sheets to it.
-    if (const win::FileError e = copyWhole(templatePath, target)) {
+    if (const win::FileError e = win::copyFile(templatePath, target)) {
         ctx.ask(QStringLiteral("无法打开") + target + u'\r' + e.description, kTitle, win::Buttons::Ok,
                 win::Icon::Information);
         return false;

@@ -4,6 +4,7 @@
 #include "platform/richedit/rtf_reader.h"
 #include "platform/richedit/rtf_writer.h"
 #include "platform/richedit/text_props.h"
+#include "platform/win/files.h"
 
 #include "platform/win/codepage.h"
 
@@ -13,7 +14,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPagedPaintDevice>
-#include <QSaveFile>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -188,19 +188,7 @@ QByteArray RichDocument::textRtf() const
 
 bool RichDocument::saveFile(const QString &path, QString *error) const
 {
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    const QByteArray bytes = textRtf();
-    if (f.write(bytes) != bytes.size() || !f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return win::writeFileAtomically(path, textRtf(), error);
 }
 
 QString RichDocument::text() const

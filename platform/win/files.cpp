@@ -224,7 +224,9 @@ FileError copyFile(const QString &source, const QString &target)
     }
     QSaveFile out(dst);
     out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly)) {
+    // Unbuffered: a write the disk refuses fails here, never only in a
+    // flush whose failure the commit would not see.
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         ::close(in);
         return fileError(ErrPathFileAccess);
     }
@@ -251,6 +253,21 @@ FileError copyFile(const QString &source, const QString &target)
     if (!out.commit())
         return fileError(ErrPathFileAccess);
     return FileError{};
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile out(resolvePath(path));
+    out.setDirectWriteFallback(false);
+    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    if (ok && out.write(bytes) != bytes.size())
+        ok = false;
+    if (ok && out.commit())
+        return true;
+    if (error)
+        *error = out.errorString();
+    out.cancelWriting();
+    return false;
 }
 
 FileError deleteFile(const QString &path)

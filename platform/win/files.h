@@ -59,6 +59,12 @@ QStringList listFiles(const QString &folder, const QString &pattern, FileError *
 // folder that is then renamed over it.
 FileError copyFile(const QString &source, const QString &target);
 
+// Writes bytes as the whole new content of a file: into a temporary file in
+// the same folder, renamed over the file only when every byte reached the
+// disk. A short write (a full disk, a size limit) fails and leaves the file
+// as it was; *error then holds the reason.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
 // Deletes a file.
 FileError deleteFile(const QString &path);
 

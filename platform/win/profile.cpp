@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStringList>
 
 namespace win {
@@ -177,14 +176,7 @@ bool writeProfileString(const QString &file, const QString &section, const QStri
     const QString dir = QFileInfo(path).absolutePath();
     if (!QFileInfo(dir).isDir())
         return false;
-    QSaveFile out(path);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toGbk(lines.join(eol) + eol);
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return writeFileAtomically(path, toGbk(lines.join(eol) + eol));
 }
 
 } // namespace win

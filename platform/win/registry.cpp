@@ -1,5 +1,7 @@
 #include "platform/win/registry.h"
 
+#include "platform/win/files.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QHash>
 #include <QLockFile>
 #include <QRandomGenerator>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QThread>
 
@@ -458,14 +459,7 @@ bool modifyStore(const QString &file, Change change)
         return false;
     if (!change(tree))
         return false;
-    QSaveFile out(file);
-    out.setDirectWriteFallback(false);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = toBytes(tree);
-    if (out.write(bytes) != bytes.size())
-        return false;
-    return out.commit();
+    return writeFileAtomically(file, toBytes(tree));
 }
 
 QStringList normalized(const QString &keyPath) { return splitPath(keyPath); }

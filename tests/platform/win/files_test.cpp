@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <csignal>
+
+#include <sys/resource.h>
 
 using namespace win;
 
@@ -107,4 +110,53 @@ TEST(Files, ErrnoBecomesTheProgramsErrorNumbers)
         EXPECT_EQ(e.description, QString::fromUtf8(c.text)) << c.err;
     }
     EXPECT_FALSE(fileErrorFromErrno(0));
+}
+
+// A disk that takes only part of a file (here a size limit on the process,
+// as a full disk would): a copy or a write fails and the file that was
+// there stays whole. Small files matter most: their bytes sit in a buffer
+// until the end, where a failed flush was not seen.
+TEST(Files, ShortWritesFailAndKeepTheOldFile)
+{
+    const QString d = testenv::freshDir("short");
+    for (int size : {3000, 40000, 200000}) {
+        const QByteArray fresh(size, 'n');
+        ASSERT_TRUE(testenv::writeFile(d + "/source.bin", fresh));
+        ASSERT_TRUE(testenv::writeFile(d + "/target.bin", "old"));
+        struct Limit {
+            Limit(rlim_t bytes)
+            {
+                handler = std::signal(SIGXFSZ, SIG_IGN);
+                getrlimit(RLIMIT_FSIZE, &old);
+                rlimit l = old;
+                l.rlim_cur = bytes;
+                setrlimit(RLIMIT_FSIZE, &l);
+            }
+            ~Limit()
+            {
+                setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, handler);
+            }
+            rlimit old{};
+            void (*handler)(int) = nullptr;
+        };
+        FileError copied;
+        bool written = true;
+        QString why;
+        {
+            Limit limit(rlim_t(size / 2));
+            copied = copyFile(d + "/source.bin", d + "/target.bin");
+            written = writeFileAtomically(d + "/target.bin", fresh, &why);
+        }
+        EXPECT_TRUE(copied) << size;
+        EXPECT_FALSE(written) << size;
+        EXPECT_FALSE(why.isEmpty()) << size;
+        EXPECT_EQ(testenv::readFile(d + "/target.bin"), QByteArray("old")) << size;
+        EXPECT_EQ(QDir(d).entryList(QDir::Files).size(), 2) << size;   // no temporary file left
+        // With room, both go through.
+        EXPECT_FALSE(copyFile(d + "/source.bin", d + "/target.bin")) << size;
+        EXPECT_EQ(testenv::readFile(d + "/target.bin"), fresh) << size;
+        EXPECT_TRUE(writeFileAtomically(d + "/target.bin", "again"));
+        EXPECT_EQ(testenv::readFile(d + "/target.bin"), QByteArray("again"));
+    }
 }

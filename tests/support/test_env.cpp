@@ -1,5 +1,9 @@
 #include "tests/support/test_env.h"
 
+#include <csignal>
+
+#include <sys/resource.h>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -65,6 +69,25 @@ int runPython(const QString &script, const QStringList &args, QByteArray *out, Q
     if (err)
         *err = p.readAllStandardError();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+FileSizeLimit::FileSizeLimit(long long bytes)
+{
+    oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    oldCur_ = static_cast<long long>(l.rlim_cur);
+    l.rlim_cur = static_cast<rlim_t>(bytes);
+    setrlimit(RLIMIT_FSIZE, &l);
+}
+
+FileSizeLimit::~FileSizeLimit()
+{
+    rlimit l{};
+    getrlimit(RLIMIT_FSIZE, &l);
+    l.rlim_cur = static_cast<rlim_t>(oldCur_);
+    setrlimit(RLIMIT_FSIZE, &l);
+    std::signal(SIGXFSZ, oldHandler_);
 }
 
 } // namespace testenv

@@ -26,4 +26,18 @@ QByteArray readFile(const QString &path);
 // and collects standard output. Used to read our workbooks with xlrd.
 int runPython(const QString &script, const QStringList &args, QByteArray *out, QByteArray *err = nullptr);
 
+// Limits the size of the files this process may write while it lives, as a
+// full disk would; writes past it fail instead of raising a signal.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(long long bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit &) = delete;
+    FileSizeLimit &operator=(const FileSizeLimit &) = delete;
+
+private:
+    long long oldCur_ = 0;
+    void (*oldHandler_)(int) = nullptr;
+};
+
 } // namespace testenv

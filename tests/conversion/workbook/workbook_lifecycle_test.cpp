@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
 
 using namespace lirvane;
 
@@ -66,28 +64,7 @@ QByteArray writeOldBook(const QString &path)
     return testenv::readFile(path);
 }
 
-// Limits the size of the files this process may write while it lives, as a
-// full disk would; writes past it fail instead of raising a signal.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &old_);
-        rlimit l = old_;
-        l.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &l);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &old_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit old_{};
-    void (*oldHandler_)(int) = nullptr;
-};
+using testenv::FileSizeLimit;
 
 // The permissions of the user running the tests, whoever owns the file.
 const QFile::Permissions kUser = QFile::ReadUser | QFile::WriteUser | QFile::ExeUser;

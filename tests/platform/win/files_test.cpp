@@ -8,9 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <csignal>
-
-#include <sys/resource.h>
 
 using namespace win;
 
@@ -123,28 +120,11 @@ TEST(Files, ShortWritesFailAndKeepTheOldFile)
         const QByteArray fresh(size, 'n');
         ASSERT_TRUE(testenv::writeFile(d + "/source.bin", fresh));
         ASSERT_TRUE(testenv::writeFile(d + "/target.bin", "old"));
-        struct Limit {
-            Limit(rlim_t bytes)
-            {
-                handler = std::signal(SIGXFSZ, SIG_IGN);
-                getrlimit(RLIMIT_FSIZE, &old);
-                rlimit l = old;
-                l.rlim_cur = bytes;
-                setrlimit(RLIMIT_FSIZE, &l);
-            }
-            ~Limit()
-            {
-                setrlimit(RLIMIT_FSIZE, &old);
-                std::signal(SIGXFSZ, handler);
-            }
-            rlimit old{};
-            void (*handler)(int) = nullptr;
-        };
         FileError copied;
         bool written = true;
         QString why;
         {
-            Limit limit(rlim_t(size / 2));
+            testenv::FileSizeLimit limit(size / 2);
             copied = copyFile(d + "/source.bin", d + "/target.bin");
             written = writeFileAtomically(d + "/target.bin", fresh, &why);
         }

@@ -1,5 +1,6 @@
 #include "conversion/formulas/formula_sheet.h"
 
+#include "conversion/formulas/line_reading.h"
 #include "conversion/formulas/formula_lines.h"
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/clsTable.h"
@@ -17,19 +18,9 @@ namespace {
 
 // ---------------------------------------------------------------- reading
 
-[[noreturn]] void badLine(const QString &line, const char *what)
-{
-    throw std::logic_error(std::string("formula line: ") + what + ": " + line.toStdString());
-}
+[[noreturn]] void badLine(const QString &line, const char *what) { BadWrittenLine("formula line", line, what); }
 
-int wholeNumber(QStringView text, const QString &line)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        badLine(line, "a number expected");
-    return v;
-}
+int wholeNumber(QStringView text, const QString &line) { return WrittenNumber(text, "formula line", line); }
 
 // A table position or a sheet row: (q) + (r) + k.
 struct Offset {

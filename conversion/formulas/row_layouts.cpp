@@ -1,5 +1,6 @@
 #include "conversion/formulas/row_layouts.h"
 
+#include "conversion/formulas/line_reading.h"
 #include "conversion/formulas/layout_lines.h"
 
 #include <algorithm>
@@ -11,19 +12,9 @@ namespace lirvane {
 
 namespace {
 
-[[noreturn]] void badLine(const QString &line, const char *what)
-{
-    throw std::logic_error(std::string("layout line: ") + what + ": " + line.toStdString());
-}
+[[noreturn]] void badLine(const QString &line, const char *what) { BadWrittenLine("layout line", line, what); }
 
-int wholeNumber(QStringView text, const QString &line)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    if (!ok)
-        badLine(line, "a number expected");
-    return v;
-}
+int wholeNumber(QStringView text, const QString &line) { return WrittenNumber(text, "layout line", line); }
 
 // "r", "r+k", "r-k" (the row plus k) or a fixed number.
 TablePosition readPosition(QStringView text, const QString &line)

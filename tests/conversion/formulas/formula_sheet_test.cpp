@@ -5,6 +5,7 @@
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/clsTable.h"
 #include "platform/xlscrt/xlscrt.h"
+#include "tests/conversion/formulas/caption_fillers_fixture.h"
 #include "tests/platform/xlscrt/xlrd_dump.h"
 
 #include <gtest/gtest.h>
@@ -62,20 +63,7 @@ int written(const std::vector<FormulaCell> &cells)
     return int(std::count_if(cells.begin(), cells.end(), [](const FormulaCell &c) { return !c.Formula.isEmpty(); }));
 }
 
-class FormulaSheetTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        InstallCaptionFillers();
-        G_ChartCode = 0;
-    }
-    void TearDown() override
-    {
-        G_Tables.clear();
-        G_ChartCode = 0;
-        SetCaptionFillers(nullptr, nullptr);
-    }
-};
+class FormulaSheetTest : public CaptionFillersTest {};
 
 } // namespace
 

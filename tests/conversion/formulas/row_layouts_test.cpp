@@ -13,6 +13,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/conversion/formulas/caption_fillers_fixture.h"
+
 #include <gtest/gtest.h>
 
 // Texts in failure messages as readable UTF-8.
@@ -67,20 +69,7 @@ Filled layOut(int chart, const QString &code, qint16 type = 3)
     return f;
 }
 
-class RowLayoutsTest : public ::testing::Test {
-protected:
-    void SetUp() override
-    {
-        InstallCaptionFillers();
-        G_ChartCode = 0;
-    }
-    void TearDown() override
-    {
-        G_Tables.clear();
-        G_ChartCode = 0;
-        SetCaptionFillers(nullptr, nullptr);
-    }
-};
+class RowLayoutsTest : public CaptionFillersTest {};
 
 } // namespace
 

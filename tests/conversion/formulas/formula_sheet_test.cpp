@@ -380,3 +380,28 @@ TEST_F(FormulaSheetTest, SheetWithoutSummaryTables)
     EXPECT_EQ(QStringLiteral("计算公式"), xlstest::sheet(d, 5).value("name").toString());
     EXPECT_TRUE(xlstest::cell(d, 5, "A1").isEmpty());
 }
+
+// A template that already has a sheet "计算公式": the appended sheet keeps
+// the name the library gave it, and the rows are written into it all the
+// same; the template's sheet is left as it was.
+TEST_F(FormulaSheetTest, NameTakenByTheTemplate)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    G_Tables.clear();
+    G_Tables.resize(3);
+    G_Tables[2] = summary(QStringLiteral("Table11"), QStringLiteral("权益"), 5);
+    const QString path = dir.filePath(QStringLiteral("book.xls"));
+    int32_t h = 0;
+    ASSERT_EQ(1, xlscrt::XlsOpenBook(path, 1, h));
+    ASSERT_EQ(1, xlscrt::XlsPutSheetName(QStringLiteral("计算公式")));
+    ASSERT_EQ(1, xlscrt::XlsAddSheet(4));
+    WriteFormulaSheet(h, 0);
+    ASSERT_EQ(1, xlscrt::XlsCloseBook(h));
+    const QJsonObject d = xlstest::dump(path);
+    EXPECT_EQ(QStringLiteral("计算公式"), xlstest::sheet(d, 0).value("name").toString());
+    EXPECT_TRUE(xlstest::cell(d, 0, "A1").isEmpty());
+    EXPECT_NE(QStringLiteral("计算公式"), xlstest::sheet(d, 5).value("name").toString());
+    EXPECT_EQ(QStringLiteral("权益"), xlstest::cell(d, 5, "A1").value("v").toString());
+    EXPECT_EQ(QStringLiteral("\"SUM(F8,F9,F10,F12,F14)\""), xlstest::cell(d, 5, "C1").value("v").toString());
+}

@@ -61,7 +61,7 @@ Offset readOffset(QStringView text, bool allowOwn, const QString &line)
     return o;
 }
 
-// One piece of a formula: text as it stands, a reference to another table's
+// One term of a formula: text as it stands, a reference to another table's
 // sheet, or a cell of the table's own sheet.
 struct Term {
     enum Kind { Text, Total, Cell, Own };

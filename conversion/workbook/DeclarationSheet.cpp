@@ -8,6 +8,12 @@ namespace lirvane {
 
 namespace {
 
+// The form's twenty input rows follow the captions; the subtotal row sums
+// them, the total row takes the subtotal, and two footer lines close it.
+constexpr int kDeclarationInputRows = 20;
+constexpr int kDeclarationSubtotalRow = kFrameCaptionRow + kDeclarationInputRows + 1;
+constexpr int kDeclarationTotalRow = kDeclarationSubtotalRow + 1;
+constexpr int kDeclarationFooterRow = kDeclarationTotalRow + 1;
 // The remarks column's print width.
 constexpr int kRemarksShare = 400;
 const QString kPrefilledTable = QStringLiteral("Table07-01");
@@ -26,7 +32,7 @@ bool WriteDeclarationSheet(int32_t book, const TableJob &job, std::vector<Column
     const bool prefill = G_ChartCode != 1 && table && table->TableName() == kPrefilledTable;
 
     FrameSetUp(book, sheetNo, job.SheetName);
-    XlsPageMode(9, -1, 0, -1, -1);
+    XlsPageMode(XLS_PAPER_A4, XLS_DEFAULT, XLS_LANDSCAPE, XLS_DEFAULT, XLS_DEFAULT);
     XlsSetMargin(15, 15, 20, 5);
     WriteFrameHeader(job, FrameHeader{columns, QStringLiteral("1"), QString(), false});
 
@@ -41,29 +47,29 @@ bool WriteDeclarationSheet(int32_t book, const TableJob &job, std::vector<Column
                 if (entry)
                     FrameCaptionLines(entry->Caption, ref, &largest);
                 else
-                    XlsPutOverReturn(kOn, ref);
+                    XlsPutOverReturn(XLS_ON, ref);
             }
             if (prefill && col <= 1 && row > kFrameCaptionRow)
                 XlsPutStr(table->szCaptionData(col + 1, row - kFrameCaptionRow), ref);
             XlsPutColWidth(widths[size_t(col)], ref);
             FrameBorders(ref);
             if (row == kFrameCaptionRow)
-                XlsPutPosHorz(kPosCentre, ref);
+                XlsPutPosHorz(XLS_POS_CENTER, ref);
             else if (entry)
                 FrameAlign(entry->Align, ref);
             else
-                XlsPutPosHorz(kPosLeft, ref);
+                XlsPutPosHorz(XLS_POS_LEFT, ref);
             if (!entry)
                 XlsPutFormat(QStringLiteral("@"), ref);
             else if (!entry->Format.isEmpty())
                 XlsPutFormat(entry->Format, ref);
-            XlsPutFit(kOn, ref);
+            XlsPutFit(XLS_ON, ref);
             const QString sumOf = letter + QString::number(kDeclarationSubtotalRow);
             if (row == kFrameCaptionRow) {
                 XlsPutStr(entry ? entry->Caption : QStringLiteral("备注"), ref);
             } else if (row == kDeclarationSubtotalRow) {
                 if (col == 0) {
-                    XlsPutPosHorz(kPosCentre, ref);
+                    XlsPutPosHorz(XLS_POS_CENTER, ref);
                     XlsPutStr(QStringLiteral("小 计"), ref);
                 } else if (entry && entry->Totalled) {
                     XlsPutFunc(QStringLiteral("=SUM(%1%2:%1%3)")
@@ -75,7 +81,7 @@ bool WriteDeclarationSheet(int32_t book, const TableJob &job, std::vector<Column
                 }
             } else if (row == kDeclarationTotalRow) {
                 if (col == 0) {
-                    XlsPutPosHorz(kPosCentre, ref);
+                    XlsPutPosHorz(XLS_POS_CENTER, ref);
                     XlsPutStr(QStringLiteral("合 计"), ref);
                 } else if (entry && entry->Totalled) {
                     XlsPutFunc(QStringLiteral("=SUM(%1)").arg(sumOf), 0, ref);
@@ -88,12 +94,12 @@ bool WriteDeclarationSheet(int32_t book, const TableJob &job, std::vector<Column
         for (int row = kDeclarationFooterRow; row <= kDeclarationFooterRow + 1; ++row) {
             const QString ref = FrameRef(col, row);
             XlsPutFontName(QStringLiteral("宋体"), ref);
-            XlsPutFontColor(8, ref);
-            XlsPutFontULine(0, ref);
+            XlsPutFontColor(XLS_COLOR_BLACK, ref);
+            XlsPutFontULine(XLS_ULINE_NONE, ref);
             XlsPutFontPoint(10, ref);
-            XlsPutFontStyle(0, ref);
-            XlsPutPosVert(kVertCentre, ref);
-            XlsPutPosHorz(kPosGeneral, ref);
+            XlsPutFontStyle(XLS_STYLE_NORMAL, ref);
+            XlsPutPosVert(XLS_VPOS_CENTER, ref);
+            XlsPutPosHorz(XLS_POS_GENERAL, ref);
             XlsPutFormat(QStringLiteral("@"), ref);
             if (col == 0 && row == kDeclarationFooterRow)
                 XlsPutStr(QStringLiteral("资产占有单位填表人:"), ref);

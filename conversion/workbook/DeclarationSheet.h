@@ -3,22 +3,12 @@
 // the asset holder fills in and the declaration import reads back.
 #pragma once
 
-#include "conversion/shell/clsTable.h"
 #include "conversion/workbook/ColumnLayout.h"
 #include "conversion/workbook/run_context.h"
 
-#include <QString>
-
-#include <cstdint>
 #include <vector>
 
 namespace lirvane {
-
-// Rows of the declaration form.
-constexpr int kDeclarationInputRows = 20;
-constexpr int kDeclarationSubtotalRow = 28;
-constexpr int kDeclarationTotalRow = 29;
-constexpr int kDeclarationFooterRow = 30;
 
 // Writes the form of job on sheet sheetNo of book from the export layout's
 // columns (number column first); the captions of cols get line feeds for

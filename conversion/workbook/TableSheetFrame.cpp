@@ -10,6 +10,9 @@ namespace lirvane {
 
 namespace {
 
+constexpr int kFrameTitleRow = 3;
+// Height of one caption line in points.
+constexpr double kCaptionLinePoints = 15;
 const QString kFontName = QStringLiteral("宋体");
 const QString kHolderSeal = QStringLiteral("资产占有单位(公章)");
 const QString kPageCounter = QStringLiteral("共1页第1页");
@@ -92,25 +95,25 @@ void WriteFrameHeader(const TableJob &job, const FrameHeader &header)
                 XlsPutRowHeight(27, ref);
             if (row == kFrameTitleRow) {
                 XlsPutFontPoint(18, ref);
-                XlsPutFontStyle(1, ref);
+                XlsPutFontStyle(XLS_STYLE_BOLD, ref);
             } else {
                 if (header.pointTen)
                     XlsPutFontPoint(10, ref);
-                XlsPutFontStyle(0, ref);
+                XlsPutFontStyle(XLS_STYLE_NORMAL, ref);
             }
-            XlsPutPosVert(kVertCentre, ref);
+            XlsPutPosVert(XLS_VPOS_CENTER, ref);
             if (row == 6 && col == 0) {
-                XlsPutPosHorz(kPosLeft, ref);
+                XlsPutPosHorz(XLS_POS_LEFT, ref);
             } else if (row >= 4 && col == last) {
-                XlsPutPosHorz(kPosRight, ref);
+                XlsPutPosHorz(XLS_POS_RIGHT, ref);
             } else if (row == kFrameTitleRow) {
                 ref = titleRange;
-                XlsPutPosHorz(kPosCentreAcross, ref);
+                XlsPutPosHorz(XLS_POS_CENTER_ACROSS, ref);
             } else {
-                XlsPutPosHorz(kPosCentre, ref);
+                XlsPutPosHorz(XLS_POS_CENTER, ref);
             }
             XlsPutFormat(QStringLiteral("@"), ref);
-            XlsPutFit(kOn, ref);
+            XlsPutFit(XLS_ON, ref);
             if (row == 1 && col == 0)
                 XlsPutStr(job.TableName, ref);
             else if (row == 1 && col == 1)
@@ -133,7 +136,7 @@ void WriteFrameHeader(const TableJob &job, const FrameHeader &header)
 
 void FrameCaptionLines(QString &caption, const QString &ref, int *largest)
 {
-    XlsPutOverReturn(kOn, ref);
+    XlsPutOverReturn(XLS_ON, ref);
     const int lines = SplitCaptionLines(caption, QStringLiteral("\\"), QString(QChar(10)));
     if (lines > 1 && lines > *largest) {
         *largest = lines;
@@ -143,19 +146,19 @@ void FrameCaptionLines(QString &caption, const QString &ref, int *largest)
 
 void FrameBorders(const QString &ref)
 {
-    XlsPutLineTop(kHairLine, ref);
-    XlsPutLineBottom(kHairLine, ref);
-    XlsPutLineLeft(kHairLine, ref);
-    XlsPutLineRight(kHairLine, ref);
-    XlsPutPosVert(kVertCentre, ref);
+    XlsPutLineTop(XLS_LINE_HAIR, ref);
+    XlsPutLineBottom(XLS_LINE_HAIR, ref);
+    XlsPutLineLeft(XLS_LINE_HAIR, ref);
+    XlsPutLineRight(XLS_LINE_HAIR, ref);
+    XlsPutPosVert(XLS_VPOS_CENTER, ref);
 }
 
 void FrameAlign(const QString &align, const QString &ref)
 {
     switch (SafeCInt(align)) {
-    case 0: XlsPutPosHorz(kPosLeft, ref); break;
-    case 1: XlsPutPosHorz(kPosCentre, ref); break;
-    case 2: XlsPutPosHorz(kPosRight, ref); break;
+    case 0: XlsPutPosHorz(XLS_POS_LEFT, ref); break;
+    case 1: XlsPutPosHorz(XLS_POS_CENTER, ref); break;
+    case 2: XlsPutPosHorz(XLS_POS_RIGHT, ref); break;
     default: break;
     }
 }

@@ -8,28 +8,13 @@
 #include "conversion/workbook/ColumnLayout.h"
 #include "conversion/workbook/run_context.h"
 
-#include <QString>
-
 #include <cstdint>
 #include <vector>
 
 namespace lirvane {
 
-// Rows of the frame.
-constexpr int kFrameTitleRow = 3;
+// The caption row; the data follow it.
 constexpr int kFrameCaptionRow = 7;
-// A hair line in black, for XlsPutLineTop and its kin.
-constexpr int kHairLine = 7 << 24;
-// Height of one caption line in points.
-constexpr double kCaptionLinePoints = 15;
-// Horizontal positions of the library.
-constexpr int kPosGeneral = 20;
-constexpr int kPosLeft = 21;
-constexpr int kPosCentre = 22;
-constexpr int kPosRight = 23;
-constexpr int kPosCentreAcross = 26;
-constexpr int kVertCentre = 1;
-constexpr int kOn = -1;
 
 // The cell reference of column index col (0 = A) and sheet row row.
 QString FrameRef(int col, int row);

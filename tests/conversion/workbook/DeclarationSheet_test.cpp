@@ -17,10 +17,6 @@ using fixture::Col;
 
 namespace {
 
-const QString kCode = QStringLiteral("Table03-02");
-// The export writes job k on sheet k + 5, which the import reads with table k + 2.
-constexpr qint16 kSheet = 5;
-constexpr qint16 kDeclarationType = 1;
 
 // xlrd's horizontal positions and line style.
 constexpr int kLeft = 1, kCentre = 2, kRight = 3, kAcross = 6;
@@ -28,6 +24,11 @@ constexpr int kXlrdHair = 7;
 
 class DeclarationSheet : public fixture::ProjectTest {
 protected:
+    static inline const QString kCode = QStringLiteral("Table03-02");
+    // The export writes job k on sheet k + 5, which the import reads with table k + 2.
+    static constexpr qint16 kSheet = 5;
+    static constexpr qint16 kDeclarationType = 1;
+
     void SetUp() override
     {
         ProjectTest::SetUp();
@@ -44,12 +45,7 @@ protected:
             cols[i].printPosition = QString::fromLatin1(aligns[i]);
         }
         dao::Database db = fixture::makeProject(dir + "P.mdb", cols);
-        dao::TableDef t;
-        t.name = kCode;
-        t.fields = {fixture::field("F1", dao::FieldType::Text, 20), fixture::field("F2", dao::FieldType::Double),
-                    fixture::field("F3", dao::FieldType::Date), fixture::field("F4", dao::FieldType::Text, 20)};
-        t.indexes = {dao::IndexDef{"F1", {"F1"}, true}};
-        db.createTable(t);
+        fixture::createDetailTable(db, kCode);
         db.close();
         job.TableName = kCode;
         job.Title = QStringLiteral("固定资产清查评估申报表");

@@ -106,7 +106,7 @@ TEST_F(DeclarationSheet, FormOfAFixtureTable)
         int h;              // horizontal position
         const char *fmt;
     };
-    const QString amount = QStringLiteral("###,###,###,##0.00;-###,###,###,##0.00;\"\"");
+    const QByteArray amountFormat = "###,###,###,##0.00;-###,###,###,##0.00;\"\"";
     const Case cases[] = {
         {"A1", "text", kCode, kCentre, "@"},
         {"B1", "text", "1", kCentre, "@"},
@@ -120,17 +120,17 @@ TEST_F(DeclarationSheet, FormOfAFixtureTable)
         {"E6", "text", QStringLiteral("金额单位: 人民币元"), kRight, "@"},
         {"A7", "text", QStringLiteral("序号"), kCentre, "@"},
         {"B7", "text", QStringLiteral("资产\n名称"), kCentre, "@"},
-        {"C7", "text", QStringLiteral("账面价值"), kCentre, amount.toUtf8().constData()},
+        {"C7", "text", QStringLiteral("账面价值"), kCentre, amountFormat.constData()},
         {"D7", "text", QStringLiteral("购置\n日期\n(年月日)"), kCentre, "yyyy-mm-dd"},
         {"E7", "text", QStringLiteral("备注"), kCentre, "@"},
         {"B8", "blank", "", kLeft, "@"},
-        {"C27", "blank", "", kRight, amount.toUtf8().constData()},
+        {"C27", "blank", "", kRight, amountFormat.constData()},
         {"D15", "blank", "", kCentre, "yyyy-mm-dd"},
         {"E27", "blank", "", kLeft, "@"},
         {"A28", "text", QStringLiteral("小 计"), kCentre, "@"},
         {"A29", "text", QStringLiteral("合 计"), kCentre, "@"},
-        {"C28", "number", "0", kRight, amount.toUtf8().constData()},
-        {"C29", "number", "0", kRight, amount.toUtf8().constData()},
+        {"C28", "number", "0", kRight, amountFormat.constData()},
+        {"C29", "number", "0", kRight, amountFormat.constData()},
         {"B29", "blank", "", kLeft, "@"},
     };
     for (const Case &c : cases) {

@@ -136,14 +136,14 @@ TEST_F(DetailSheet, ValuesByTheirColumnsFormat)
         QString value;
         const char *fmt;
     };
-    const QString amount = QStringLiteral("###,###,###,##0.00;-###,###,###,##0.00;\"\"");
+    const QByteArray amountFormat = "###,###,###,##0.00;-###,###,###,##0.00;\"\"";
     const Case cases[] = {
         {"A1", "text", "Table04-01", "@"},
         {"D2", "text", "D", "@"},
         {"B7", "text", QStringLiteral("资产\n名称"), "@"},
         {"C7", "text", QStringLiteral("金额"), "@"},
         {"B8", "text", QStringLiteral("资产1"), "@"},
-        {"C9", "number", "2469", amount.toUtf8().constData()},
+        {"C9", "number", "2469", amountFormat.constData()},
         {"D8", "date", "36525", "yyyy-mm-dd"}, // 31 December 1999, a number shown as a date
         {"E8", "text", "0", "@"},
         {"E9", "blank", "", "@"},

@@ -294,4 +294,51 @@ TEST_F(DeclarationSheet, ColumnsThatCannotBeLaidOutAreRefused)
     EXPECT_EQ(QStringLiteral("备注"), cell("Z7")["v"].toString());
 }
 
+// Under the general chart the sheet of "Table07-01" carries its layout's
+// codes and items in columns A and B of the input rows; under chart 1 it
+// carries none.
+TEST_F(DeclarationSheet, Table0701PrefilledUnderTheGeneralChartOnly)
+{
+    SetCaptionFillers(
+        [](const QString &, CaptionGrid &grid) {
+            grid.Redim(3);
+            for (int r = 0; r < 3; ++r) {
+                grid.SetCell(r, 1, QString::number(r + 1));
+                grid.SetCell(r, 2, QStringLiteral("项目%1").arg(r + 1));
+            }
+        },
+        nullptr);
+    const qint32 chart = G_ChartCode;
+    for (qint32 code : {0, 1}) {
+        SCOPED_TRACE(code);
+        G_ChartCode = code;
+        clsTable table;
+        table.SetTableName(QStringLiteral("Table07-01"));
+        table.SetTableType(kDeclarationType);
+        table.InitTableCaption(3);
+        std::vector<ColumnDef> cols(4);
+        for (ColumnDef &d : cols)
+            d.Width = QStringLiteral("100");
+        int32_t h = 0;
+        ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+        XlsAddSheet(5);
+        ASSERT_TRUE(WriteDeclarationSheet(h, job, cols, kSheet, &table));
+        ASSERT_EQ(1, XlsCloseBook(XLS_CURRENT_BOOK));
+        dumped = xlstest::dump(path);
+        if (code == 0) {
+            EXPECT_EQ("3", cell("A10")["v"].toString());
+            EXPECT_EQ(QStringLiteral("项目1"), cell("B8")["v"].toString());
+            EXPECT_EQ(QStringLiteral("项目3"), cell("B10")["v"].toString());
+        } else {
+            EXPECT_NE("text", cell("A8")["t"].toString());
+            EXPECT_NE("text", cell("B8")["t"].toString());
+        }
+        EXPECT_EQ(QString(), cell("A11")["v"].toString());
+        EXPECT_NE("text", cell("C8")["t"].toString());
+        EXPECT_EQ(QStringLiteral("小 计"), cell("A28")["v"].toString());
+    }
+    G_ChartCode = chart;
+    SetCaptionFillers(nullptr, nullptr);
+}
+
 } // namespace

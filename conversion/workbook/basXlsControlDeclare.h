@@ -42,6 +42,7 @@ using xlscrt::XlsPutStr;
 using xlscrt::XlsPutValue;
 using xlscrt::XlsReadBook;
 using xlscrt::XlsSelectBook;
+using xlscrt::XlsSetMargin;
 using xlscrt::XlsSheetNo;
 
 // XlsCloseBook: the current book.

@@ -41,12 +41,7 @@ protected:
     {
         ProjectTest::SetUp();
         dao::Database db = fixture::makeProject(dir + "P.mdb", fixture::columns(kCode, tableColumns()));
-        dao::TableDef t;
-        t.name = kCode;
-        t.fields = {fixture::field("F1", dao::FieldType::Text, 20), fixture::field("F2", dao::FieldType::Double),
-                    fixture::field("F3", dao::FieldType::Date), fixture::field("F4", dao::FieldType::Text, 20)};
-        t.indexes = {dao::IndexDef{"F1", {"F1"}, true}};
-        db.createTable(t);
+        fixture::createDetailTable(db, kCode);
         dao::Recordset rs = db.openRecordset(kCode, 2);
         rs.addNew();
         rs.setValue("F1", QStringLiteral("旧行"));

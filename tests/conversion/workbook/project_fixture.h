@@ -76,6 +76,18 @@ inline dao::Database makeProject(const QString &path, const std::vector<catalogu
     return db;
 }
 
+// The data table of code that the fixtures' detail tables use: key text F1
+// (unique), amount F2, date F3 and short text F4.
+inline void createDetailTable(dao::Database &db, const QString &code)
+{
+    dao::TableDef t;
+    t.name = code;
+    t.fields = {field("F1", dao::FieldType::Text, 20), field("F2", dao::FieldType::Double),
+                field("F3", dao::FieldType::Date), field("F4", dao::FieldType::Text, 20)};
+    t.indexes = {dao::IndexDef{"F1", {"F1"}, true}};
+    db.createTable(t);
+}
+
 // A fresh folder of the test's name as the data folder, and scripted
 // message boxes.
 class ProjectTest : public ::testing::Test {

@@ -1,0 +1,138 @@
+#include "conversion/workbook/DetailSheet.h"
+
+#include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basMisc.h"
+#include "conversion/shell/basReadWrite.h"
+#include "conversion/workbook/SheetReaders.h"
+#include "conversion/workbook/TableSheetFrame.h"
+#include "conversion/workbook/basConvertFun.h"
+#include "conversion/workbook/basXlsControlDeclare.h"
+
+#include <QDate>
+
+namespace lirvane {
+
+namespace {
+
+constexpr int kLeastDataRows = 20;
+constexpr int kProgressPerRow = 10;
+const QString kDateFormat = QStringLiteral("yyyy-mm-dd");
+
+// The day number of a date text ("yyyy-mm-dd", or "yyyy/M/d"), counted from
+// 30 December 1899; false when the text is no date.
+bool dayNumber(const QString &text, double &day)
+{
+    QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
+    if (!d.isValid())
+        d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
+    if (!d.isValid())
+        return false;
+    day = double(QDate(1899, 12, 30).daysTo(d));
+    return !DateNumToStr(qint32(day)).isEmpty();
+}
+
+// One value by its column's format: text as text, a date as its day
+// number, anything else as the number it reads as. A date that cannot be
+// read leaves the cell empty.
+void putValue(const QString &value, const QString &format, const QString &ref)
+{
+    if (value.isEmpty())
+        return;
+    if (format.isEmpty() || format == u'@') {
+        XlsPutStr(value, ref);
+    } else if (format == kDateFormat) {
+        double day = 0;
+        if (dayNumber(value, day))
+            XlsPutDouble(day, ref);
+    } else {
+        XlsPutDouble(SafeCDbl(value), ref);
+    }
+}
+
+} // namespace
+
+int ReadTableData(const QString &dbFile, const ColumnLayout &layout, QStringList &values)
+{
+    values.clear();
+    if (layout.TableName.contains(u'[') || layout.TableName.contains(u']'))
+        return 0;
+    DbHandle db;
+    if (!OpenProjectInDataFolder(db, dbFile))
+        return 0;
+    QStringList fields;
+    for (size_t i = 1; i < layout.Columns.size(); ++i)
+        fields << layout.Columns[i].FieldName;
+    const int n = ReadTableRows(
+        TableRequest{db, QStringLiteral("SELECT * FROM [") + layout.TableName + QStringLiteral("];"), QString(), fields},
+        values);
+    CloseDbFile(db);
+    if (n < 0)
+        values.clear();
+    return n;
+}
+
+bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, qint16 sheetNo,
+                      const QString &dbFile, ProgressSink *progress, QString *fault)
+{
+    std::vector<ColumnDef> &cols = layout.Columns;
+    const int columns = int(cols.size());
+    std::vector<int> widths;
+    if (!FrameColumnsFit(columns, fault) || !FrameColumnWidths(cols, 0, widths, fault))
+        return false;
+    QStringList values;
+    const int n = std::max(0, ReadTableData(dbFile, layout, values));
+    const int rows = std::max(n, kLeastDataRows);
+    const int lastRow = kFrameCaptionRow + rows;
+    if (lastRow > kLastSheetRow) {
+        if (fault)
+            *fault = QStringLiteral("表%1有%2条记录，超出工作表的行数。").arg(layout.TableName).arg(n);
+        return false;
+    }
+    if (progress)
+        progress->SetValue(0);
+    const int last = columns - 1;
+
+    FrameSetUp(book, sheetNo, job.SheetName);
+    WriteFrameHeader(job, FrameHeader{columns, QStringLiteral("1"), QString(), false});
+
+    int largest = 0;
+    for (int col = 0; col <= last; ++col) {
+        const QString ref = FrameRef(col, kFrameCaptionRow);
+        FrameCaptionLines(cols[size_t(col)].Caption, ref, &largest);
+        XlsPutColWidth(widths[size_t(col)], ref);
+        FrameBorders(ref);
+        XlsPutPosHorz(XLS_POS_CENTER, ref);
+        XlsPutFormat(QStringLiteral("@"), ref);
+        XlsPutStr(cols[size_t(col)].Caption, ref);
+        if (col == 0) {
+            XlsPageMode(XLS_PAPER_A4, XLS_DEFAULT, XLS_LANDSCAPE, XLS_DEFAULT, XLS_DEFAULT);
+            XlsSetMargin(15, 15, 20, 5);
+        }
+    }
+    XlsPutStr(QString::number(lastRow), FrameRef(1, 1));
+
+    const int perRecord = columns - 1;
+    for (int row = kFrameCaptionRow + 1; row <= lastRow; ++row) {
+        const int j = row - kFrameCaptionRow - 1;
+        if (progress)
+            progress->SetValue((j + 1) * kProgressPerRow);
+        for (int col = 0; col <= last; ++col) {
+            const ColumnDef &c = cols[size_t(col)];
+            const QString ref = FrameRef(col, row);
+            XlsPutStr(ColumnLetter(col), FrameRef(col, 2));
+            FrameBorders(ref);
+            FrameAlign(c.Align, ref);
+            if (!c.Format.isEmpty())
+                XlsPutFormat(c.Format, ref);
+            if (j >= n)
+                continue;
+            if (col == 0)
+                XlsPutStr(QString::number(j + 1), ref);
+            else
+                putValue(values.value(j * perRecord + col - 1), c.Format, ref);
+        }
+    }
+    return true;
+}
+
+} // namespace lirvane

@@ -1,5 +1,7 @@
 #include "conversion/formulas/formula_sheet.h"
 
+#include "platform/win/cellref.h"
+
 #include "conversion/formulas/line_reading.h"
 #include "conversion/formulas/formula_lines.h"
 #include "conversion/shell/basDBMSTGlobal.h"
@@ -193,11 +195,12 @@ const clsTable *tableAt(int p)
     return G_Tables[size_t(p)].get();
 }
 
-std::optional<QChar> letter(int col)
+// A sheet column of the 26 the table sheets use (A to Z).
+std::optional<QString> letter(int col)
 {
     if (col < 0 || col > 25)
         return std::nullopt;
-    return QChar(u'A' + col);
+    return cellref::columnLetters(col);
 }
 
 // The last sheet row of a table's rows: its layout or free rows and, below

@@ -1,5 +1,7 @@
 #include "conversion/workbook/ColumnLayout.h"
 
+#include "platform/win/cellref.h"
+
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/basMisc.h"
 #include "platform/dao/catalogue.h"
@@ -172,7 +174,7 @@ QString ColumnLetter(int index)
 {
     if (index < 0 || index >= kSheetColumns)
         return QString();
-    return QString(QChar(u'A' + index));
+    return cellref::columnLetters(index);
 }
 
 } // namespace lirvane

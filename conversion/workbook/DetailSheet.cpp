@@ -7,8 +7,11 @@
 #include "conversion/workbook/TableSheetFrame.h"
 #include "conversion/workbook/basConvertFun.h"
 #include "conversion/workbook/basXlsControlDeclare.h"
+#include "platform/dao/dao.h"
 
 #include <QDate>
+
+#include <optional>
 
 namespace lirvane {
 
@@ -22,12 +25,10 @@ const QString kDateFormat = QStringLiteral("yyyy-mm-dd");
 // 30 December 1899; false when the text is no date.
 bool dayNumber(const QString &text, double &day)
 {
-    QDate d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy-MM-dd"));
-    if (!d.isValid())
-        d = QDate::fromString(text.trimmed(), QStringLiteral("yyyy/M/d"));
-    if (!d.isValid())
+    const std::optional<QDateTime> d = dao::parseDate(text.trimmed());
+    if (!d)
         return false;
-    day = double(QDate(1899, 12, 30).daysTo(d));
+    day = double(QDate(1899, 12, 30).daysTo(d->date()));
     return !DateNumToStr(qint32(day)).isEmpty();
 }
 

@@ -5,6 +5,7 @@
 #include "conversion/shell/clsTable.h"
 #include "conversion/workbook/basConvertFun.h"
 #include "conversion/workbook/basXlsControlDeclare.h"
+#include "platform/dao/dao.h"
 #include "platform/win/numbers.h"
 
 #include <QDate>
@@ -59,12 +60,8 @@ QString numberText(double v)
 // DateNumToStr gives; empty when the text is no such date.
 QString dateTextOf(const QString &text)
 {
-    for (const char *format : {"yyyy-M-d", "yyyy/M/d", "yyyy.M.d"}) {
-        const QDate d = QDate::fromString(text, QString::fromLatin1(format));
-        if (d.isValid())
-            return d.toString(QStringLiteral("yyyy/M/d"));
-    }
-    return QString();
+    const std::optional<QDateTime> d = dao::parseDate(text);
+    return d ? d->date().toString(QStringLiteral("yyyy/M/d")) : QString();
 }
 
 int letterIndex(const QString &letter)

@@ -2,8 +2,10 @@
 
 #include "conversion/shell/basMisc.h"
 #include "conversion/workbook/basXlsControlDeclare.h"
+#include "platform/win/numbers.h"
 
 #include <cmath>
+#include <optional>
 #include <limits>
 
 namespace lirvane {
@@ -21,9 +23,11 @@ const QString kCurrency = QStringLiteral("金额单位: 人民币元");
 // The print width as a number, or false when the text is none.
 bool printWidth(const QString &text, double &value)
 {
-    bool ok = false;
-    value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
+    const std::optional<double> n = win::parseNumber(text);
+    if (!n || !std::isfinite(*n))
+        return false;
+    value = *n;
+    return true;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/basReadWrite.h"
 #include "conversion/shell/clsTable.h"
+#include "conversion/workbook/choice_model.h"
 #include "platform/win/prompter.h"
 
 #include <QString>
@@ -77,11 +78,12 @@ struct RunContext {
     qint32 &G_ChartCode = lirvane::G_ChartCode;
     std::vector<std::unique_ptr<clsTable>> &G_Tables = lirvane::G_Tables;
 
-    // The work list and, for detail runs, the chosen entries: the work-list
-    // index of each chosen line and (imports) the sheet it was found on.
+    // The work list and, for detail runs, the choice dialogs' lines and the
+    // user's choice: the work-list index of each chosen line and (imports)
+    // the sheet it was found on.
     std::vector<TableJob> Jobs;
-    std::vector<qint16> ChosenJobs;
-    std::vector<qint16> ChosenSheets;
+    ChoiceModel SaveChoice;
+    ChoiceModel ReadChoice;
 
     ProjectLine Project;
     RunFolders Folders;

@@ -394,9 +394,9 @@ TEST_F(ReportSheet, SummaryTableFixedRowsWithFigures)
     }
 }
 
-// A record that shows its ordinal on a summary sheet tells a code from an
-// ordinal only by what follows it; a layout whose codes are no ordinals
-// shows which rows got records.
+// The rows of a summary table that no record takes keep their layout's
+// code in column A; those with a record show its ordinal (codes that are no
+// ordinals tell the two apart).
 TEST_F(ReportSheet, SummaryRowsBeyondTheRecordsKeepTheirCodes)
 {
     SetCaptionFillers(
@@ -415,6 +415,32 @@ TEST_F(ReportSheet, SummaryRowsBeyondTheRecordsKeepTheirCodes)
     for (int r = 0; r < 4; ++r)
         EXPECT_EQ(QString::fromUtf8(expectedA[r]), cell("A", 8 + r)["v"].toString()) << r;
     EXPECT_TRUE(cell("A", 12).isEmpty());
+}
+
+// Under the general chart the layout of "Table07-01" fills columns A and B
+// of every page's rows that no record takes; under chart 1 nothing does.
+TEST_F(ReportSheet, Table0701LayoutRepeatsOnEveryPage)
+{
+    const QString code = QStringLiteral("Table07-01");
+    g_layoutRows = 3;
+    for (qint32 chartCode : {0, 1}) {
+        SCOPED_TRACE(chartCode);
+        G_ChartCode = chartCode;
+        project(code, 21);
+        ASSERT_TRUE(write(code, kFreeRows));
+        EXPECT_EQ("1", cell("A8")["v"].toString());
+        EXPECT_EQ(QStringLiteral("资产1"), cell("B8")["v"].toString());
+        EXPECT_EQ("21", cell("A37")["v"].toString());
+        if (chartCode == 0) {
+            EXPECT_EQ("2", cell("A38")["v"].toString());
+            EXPECT_EQ(QStringLiteral("项目3"), cell("B39")["v"].toString());
+        } else {
+            EXPECT_NE("text", cell("A38")["t"].toString());
+            EXPECT_NE("text", cell("B39")["t"].toString());
+        }
+        EXPECT_NE("text", cell("A40")["t"].toString());
+        EXPECT_EQ(QStringLiteral("小计"), cell("A57")["v"].toString());
+    }
 }
 
 // Sheets that cannot be written whole are refused before anything is

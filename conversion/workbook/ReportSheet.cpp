@@ -178,9 +178,10 @@ void writeHeaders(const TableJob &job, const ReportPlan &plan, const QString &c1
 
 // The caption row and the bordered rows below it on every page, with the
 // row codes and item names of the table's layout in columns A and B.
-// The caption row's height is the last one the first page's captions set:
-// 30 points for a caption of one line, 15 points a line for a longer one
-// that has more lines than any before it; later pages take the same height.
+// The caption row is as high as its tallest caption needs: 30 points for
+// captions of one line, 15 points a line for longer ones; a shorter caption
+// after a longer one never lowers it, so no caption is cut off. Later pages
+// take the first page's height.
 void writeCaptions(const TableJob &job, const ReportPlan &plan, std::vector<ColumnDef> &cols,
                    const std::vector<int> &widths, const clsTable &table)
 {
@@ -200,7 +201,7 @@ void writeCaptions(const TableJob &job, const ReportPlan &plan, std::vector<Colu
                     if (entry && p == 0) {
                         const int lines =
                             SplitCaptionLines(entry->Caption, QStringLiteral("\\"), QString(QChar(10)));
-                        if (lines == 1) {
+                        if (lines == 1 && firstPageHeight < kOneLineCaptionPoints) {
                             firstPageHeight = kOneLineCaptionPoints;
                             XlsPutRowHeight(firstPageHeight, ref);
                         } else if (lines > largest) {

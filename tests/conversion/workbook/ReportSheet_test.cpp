@@ -309,10 +309,10 @@ TEST_F(ReportSheet, WidthsAndPageSetUp)
     }
 }
 
-// The caption row of every page takes the height the first page's captions
-// end with: the last caption of one line sets 30 points, a caption of more
-// lines than any before it 15 points a line.
-TEST_F(ReportSheet, CaptionRowHeightIsTheLastOneSet)
+// The caption row of every page is as high as the tallest caption needs:
+// 30 points for one line, 15 points a line for more; a shorter caption after
+// a taller one does not cut it off.
+TEST_F(ReportSheet, CaptionRowIsAsHighAsItsTallestCaption)
 {
     struct Case {
         const char *firstCaption;
@@ -320,7 +320,7 @@ TEST_F(ReportSheet, CaptionRowHeightIsTheLastOneSet)
         int twips;
     };
     const Case cases[] = {
-        {"资产\\名称\\规格", "说明", 600},     // a shorter caption after three lines
+        {"资产\\名称\\规格", "说明", 900},     // a shorter caption after three lines
         {"资产\\名称", "使用\\状况\\说明", 900}, // three lines last
         {"资产", "说明", 600},                  // no line breaks at all
     };

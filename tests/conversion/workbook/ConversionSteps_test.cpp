@@ -463,6 +463,31 @@ TEST_F(Steps, JobsThatWriteNothingKeepTheirSheetsAndAreTold)
     EXPECT_TRUE(ctx.TablesNotDone.isEmpty());
 }
 
+// In a detail workbook the sheet of a table that could not be written does
+// not end the import's scan: the tables after it are still offered, each on
+// its own sheet.
+TEST_F(Steps, DetailSheetNotWrittenDoesNotHideLaterTables)
+{
+    makeProject(QStringLiteral("tableinf Table03-02 | 3-2 | 货币资金 | ~ | 明细表 | 2 | 0 | Table03 | 2 | 0\n"
+                               "tableinf Table03-05 | 3-5 | 无列表 | ~ | 明细表 | 2 | 0 | Table03 | 5 | 0\n"
+                               "tableinf Table04-01 | 4-1 | 机器设备 | ~ | 明细表 | 1 | 0 | Table04 | 1 | 0\n"
+                               "datatable Table03-02\ncol 开户银行 | 8 | 40 | | 1 | KHYH | 360 | 0 | 6 | 0 | 开户银行\n"
+                               "data 工商银行\n"
+                               "datatable Table04-01\ncol 设备名称 | 8 | 40 | | 1 | SBMC | 320 | 0 | 6 | 0 | 设备名称\n"
+                               "data 数控车床\n"));
+    runExport(1, {0, 1, 2});
+    ASSERT_TRUE(ctx.Finished);
+    ASSERT_EQ(1, prompter.texts().size());
+    EXPECT_TRUE(prompter.texts().front().contains(QStringLiteral("3-5 无列表明细表"))) << prompter.texts().front().toStdString();
+
+    const std::vector<TableJob> found = scanDetailBook();
+    ASSERT_EQ(2u, found.size());
+    EXPECT_EQ("Table03-02", found[0].TableName);
+    EXPECT_EQ(5, found[0].SheetNo);
+    EXPECT_EQ("Table04-01", found[1].TableName);
+    EXPECT_EQ(7, found[1].SheetNo);
+}
+
 // The sample projects' catalogues hold fewer tables than the formulas of
 // their summary tables refer to: the export finishes, the formula sheet
 // follows the table sheets, and the user is told which formula cells it

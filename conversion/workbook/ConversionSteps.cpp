@@ -13,6 +13,8 @@
 #include "conversion/workbook/basXlsControlDeclare.h"
 #include "conversion/workbook/workbook_lifecycle.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <map>
 #include <stdexcept>
@@ -83,6 +85,41 @@ void markSheetNotWritten(const RunContext &ctx, int sheet, const QString &fault)
         XlsPutStr(QStringLiteral("本表未能生成:") + fault, CELL(QStringLiteral("A1"), 0, 0));
 }
 
+// Cells of one column in a row after another as one range: "G47:G68".
+QString cellRanges(const QStringList &cells)
+{
+    static const QRegularExpression kCell(QStringLiteral("^([A-Z]+)(\\d+)$"));
+    QStringList ranges;
+    QString column;
+    int first = 0;
+    int last = 0;
+    auto close = [&] {
+        if (column.isEmpty())
+            return;
+        ranges << (first == last ? column + QString::number(first)
+                                 : column + QString::number(first) + u':' + column + QString::number(last));
+        column.clear();
+    };
+    for (const QString &cell : cells) {
+        const QRegularExpressionMatch m = kCell.match(cell);
+        if (!m.hasMatch()) {
+            close();
+            ranges << cell;
+            continue;
+        }
+        const int row = m.captured(2).toInt();
+        if (m.captured(1) == column && row == last + 1) {
+            last = row;
+            continue;
+        }
+        close();
+        column = m.captured(1);
+        first = last = row;
+    }
+    close();
+    return ranges.join(QStringLiteral("、"));
+}
+
 // The formula cells the sheet left out, one line per table.
 QStringList leftOutLines(const FormulaSheetResult &r)
 {
@@ -96,8 +133,8 @@ QStringList leftOutLines(const FormulaSheetResult &r)
         cells[table] << f.cell;
     }
     for (const QString &table : order)
-        lines << QStringLiteral("计算公式表未列出%1的单元格%2的公式(所引用的表格或单元格不存在)")
-                     .arg(table, cells[table].join(QStringLiteral("、")));
+        lines << QStringLiteral("计算公式表未列出工作表“%1”中%2的公式(所引用的表格或单元格不存在)")
+                     .arg(table, cellRanges(cells[table]));
     return lines;
 }
 

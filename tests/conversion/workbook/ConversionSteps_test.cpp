@@ -505,7 +505,12 @@ TEST_P(ShortCatalogue, TellsWhatTheFormulaSheetLeavesOut)
     EXPECT_EQ(QStringLiteral("计算公式"), xlstest::sheet(d, count + 5).value("name").toString());
     ASSERT_EQ(1, prompter.texts().size());
     const QString told = prompter.texts().front();
-    EXPECT_TRUE(told.contains(QStringLiteral("以下内容未能写入:\n计算公式表未列出2的单元格"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("以下内容未能写入:\n计算公式表未列出工作表“2”中"))) << told.toStdString();
+    // Cells of a column in a row after another are named as one range.
+    if (QString::fromLatin1(GetParam()) == "general.txt") {
+        EXPECT_TRUE(told.contains(QStringLiteral("工作表“2”中G25:G26、G28:G29、G32:G37、G39:G40、G42:G45、G47:G68、G70的公式")))
+            << told.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShortCatalogue, ::testing::Values("general.txt", "second.txt"));

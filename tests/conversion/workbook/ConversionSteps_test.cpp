@@ -702,10 +702,16 @@ TEST_F(Steps, DetailRoundTrip)
 
 // A declaration workbook of this layout written entirely by another
 // program (python3-xlwt): numbers, dates with a date format, texts, a row
-// without its key, and the other tables' forms left empty.
+// without its key, the other tables' forms left empty, and the fixed rows of
+// a summary table ("Table04", general chart: six rows, the last one its
+// total, which is not read).
 TEST_F(Steps, DeclarationWorkbookWrittenByXlwt)
 {
-    makeProject(kThreeTables);
+    makeProject(QString::fromUtf8(kThreeTables) +
+                QStringLiteral("tableinf Table04 | 4 | 固定资产 | | 清查评估汇总表 | 3 | 0 | Table02 | 2 | 0\n"
+                               "datatable Table04\ncol 项目 | 8 | 40 | | 1 | XM | 400 | 0 | 6 | 0 | 项目\n"
+                               "col 账面原值 | 5 | -1 | 2 | 2 | ZMYZ | 220 | 2 | 0 | 0 | 账面原值\n"
+                               "data 旧的行 | 1.00\n"));
     const QString script = QStringLiteral(R"(
 import sys, datetime, xlwt
 wb = xlwt.Workbook(encoding='utf-8')
@@ -717,9 +723,9 @@ for i in range(5):
         ws.write(0, 0, u'目录')
 date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
 amount = xlwt.easyxf(num_format_str='#,##0.00')
-for code, name in (('Table03-02', '3-2'), ('Table03-10', '3-10'), ('Table04-01', '4-1')):
+for code, name in (('Table03-02', '3-2'), ('Table03-10', '3-10'), ('Table04', '4'), ('Table04-01', '4-1')):
     ws = wb.add_sheet(name)
-    ws.write(0, 0, code); ws.write(0, 1, '1')
+    ws.write(0, 0, code); ws.write(0, 1, '0' if code == 'Table04' else '1')
     for c in range(6):
         ws.write(1, c, chr(65 + c))
     if code == 'Table03-02':
@@ -727,6 +733,9 @@ for code, name in (('Table03-02', '3-2'), ('Table03-10', '3-10'), ('Table04-01',
         ws.write(7, 3, datetime.date(2003, 6, 30), date); ws.write(7, 4, u'一般户')
         ws.write(8, 2, 5.0)
         ws.write(9, 1, u'  光大银行  '); ws.write(9, 2, u'1,234.50'); ws.write(9, 4, u'')
+    if code == 'Table04':
+        for r in range(6):
+            ws.write(7 + r, 0, u'项目%d' % (r + 1)); ws.write(7 + r, 1, 100.0 * (r + 1))
 wb.save(sys.argv[1])
 )");
     QByteArray out, err;
@@ -737,6 +746,7 @@ wb.save(sys.argv[1])
               rows("Table03-02", kBankFields));
     EXPECT_EQ(QString(), rows("Table03-10", kStockFields));
     EXPECT_EQ(QString(), rows("Table04-01", kMachineFields));
+    EXPECT_EQ(QStringLiteral("项目1|100/项目2|200/项目3|300/项目4|400/项目5|500"), rows("Table04", {"XM", "ZMYZ"}));
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
 }
 

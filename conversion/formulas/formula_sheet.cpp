@@ -300,12 +300,13 @@ void WriteFormulaRows(int q, std::span<const FormulaCell> list)
     }
 }
 
-void WriteFormulaSheet(int32_t book, int tableCount)
+FormulaSheetResult WriteFormulaSheet(int32_t book, int tableCount)
 {
+    FormulaSheetResult result;
     xlscrt::XlsSelectBook(book);
-    if (xlscrt::XlsAddSheet(1) == 0)
-        return;
-    xlscrt::XlsSheetNo(tableCount + 5);
+    if (xlscrt::XlsAddSheet(1) == 0 || xlscrt::XlsSheetNo(tableCount + 5) == 0)
+        return result;
+    result.written = true;
     xlscrt::XlsPutSheetName(QStringLiteral("计算公式"));
     G_FormulaRow = 1;
     const int chart = G_ChartCode == 1 ? 1 : 0;
@@ -315,7 +316,13 @@ void WriteFormulaSheet(int32_t book, int tableCount)
             continue;
         const std::vector<FormulaCell> cells = BuildFormulaCells(chart, int(p));
         WriteFormulaRows(int(p), cells);
+        for (const FormulaCell &c : cells) {
+            if (c.Formula.isEmpty() || !letter(c.Col))
+                result.leftOut.push_back({t->szCaption(0), t->TableName(),
+                                          cellref::columnLetters(std::max<int>(c.Col, 0)) + QString::number(c.Row + 7)});
+        }
     }
+    return result;
 }
 
 } // namespace lirvane

@@ -55,10 +55,27 @@ extern qint16 G_FormulaRow;
 // the cell, C the formula between double quotes.
 void WriteFormulaRows(int q, std::span<const FormulaCell> list);
 
+// A formula cell the sheet leaves out because one of its references cannot
+// be resolved (a short catalogue, a table left without rows): the table's
+// sheet name and code and the cell on its sheet ("D29").
+struct LeftOutFormula {
+    QString sheetName;
+    QString tableCode;
+    QString cell;
+};
+
+// What WriteFormulaSheet did: whether the sheet was appended, and the
+// formula cells it could not list.
+struct FormulaSheetResult {
+    bool written = false;
+    std::vector<LeftOutFormula> leftOut;
+};
+
 // Appends the formula sheet "计算公式" to the book (sheet tableCount + 5,
 // behind the template's five sheets and the run's table sheets) and writes
 // the formula cells of every summary table of G_Tables (positions 2 on)
-// under G_ChartCode. Nothing is written when the sheet cannot be added.
-void WriteFormulaSheet(int32_t book, int tableCount);
+// under G_ChartCode. Nothing is written when the sheet cannot be added or
+// made current.
+FormulaSheetResult WriteFormulaSheet(int32_t book, int tableCount);
 
 } // namespace lirvane

@@ -104,6 +104,13 @@ struct RunContext {
     // The hidden auxiliary lists of the main window read by the contents sheet.
     std::array<QStringList, 3> lstAux;
 
+    // What the run could not do, told to the user in one message when its
+    // last step ends it: a line per table not written or not read (sheet
+    // name, title and why), and a line per part left out of a table that
+    // was (fields its data table lacks, formula cells not listed).
+    QStringList TablesNotDone;
+    QStringList PartsLeftOut;
+
     ProgressSink *Progress = nullptr;
     win::Prompter *Prompter = nullptr; // nullptr: the prompter in force
 

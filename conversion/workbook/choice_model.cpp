@@ -1,6 +1,6 @@
 #include "conversion/workbook/choice_model.h"
 
-#include "platform/win/numbers.h"
+#include "conversion/shell/basMisc.h"
 
 #include <algorithm>
 
@@ -8,7 +8,6 @@ namespace lirvane {
 
 void ChoiceModel::ClearChoice()
 {
-    chosen_ = false;
     lines_.clear();
     sheets_.clear();
     tables_.clear();
@@ -23,30 +22,31 @@ void ChoiceModel::Choose(std::vector<int> lines)
         if (j < 0 || j >= lstData[0].size())
             continue;
         lines_.push_back(qint16(j));
-        sheets_.push_back(j < lstData[2].size() ? qint16(win::parseNumber(lstData[2][j]).value_or(0)) : qint16(0));
+        // A sheet number that is no 16-bit number reads as 0, never as a
+        // wrapped value that would name another sheet.
+        sheets_.push_back(j < lstData[2].size() ? SafeCInt(lstData[2][j]) : qint16(0));
         tables_.push_back(j < lstData[1].size() ? lstData[1][j] : QString());
     }
-    chosen_ = true;
     DoRead = true;
 }
 
 qint16 ChoiceModel::SelectedIndex(int i) const
 {
-    if (!chosen_ || i < 0)
+    if (lines_.empty() || i < 0)
         return -1;
     return size_t(i) < lines_.size() ? lines_[size_t(i)] : qint16(0);
 }
 
 qint16 ChoiceModel::SheetIndex(int i) const
 {
-    if (!chosen_ || i < 0)
+    if (lines_.empty() || i < 0)
         return -1;
     return size_t(i) < sheets_.size() ? sheets_[size_t(i)] : qint16(0);
 }
 
 QString ChoiceModel::SelectedTable(int i) const
 {
-    if (!chosen_ || i < 0 || size_t(i) >= size_t(tables_.size()))
+    if (i < 0 || i >= tables_.size())
         return QString();
     return tables_[i];
 }

@@ -33,16 +33,16 @@ public:
     // The number of lines chosen at the last Choose.
     qint16 SelectedCount() const { return qint16(lines_.size()); }
     // The line position of the i-th chosen line; 0 past the last; -1 when
-    // nothing has been chosen since the entries were last emptied, or i < 0.
+    // no line has been chosen since the entries were last emptied (a Choose
+    // of no line included), or i < 0.
     qint16 SelectedIndex(int i) const;
-    // The sheet number of the i-th chosen line (from lstData[2]); 0 past the
-    // last; -1 as SelectedIndex.
+    // The sheet number of the i-th chosen line (from lstData[2], read as a
+    // 16-bit number, 0 when it is none); 0 past the last; -1 as SelectedIndex.
     qint16 SheetIndex(int i) const;
     // The table code of the i-th chosen line; "" past the last or when none.
     QString SelectedTable(int i) const;
 
 private:
-    bool chosen_ = false;
     std::vector<qint16> lines_;
     std::vector<qint16> sheets_;
     QStringList tables_;

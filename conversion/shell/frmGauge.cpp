@@ -1,0 +1,245 @@
+#include "conversion/shell/frmGauge.h"
+
+#include "conversion/shell/basMisc.h"
+#include "conversion/workbook/workbook_lifecycle.h"
+#include "platform/win/numbers.h"
+#include "platform/win/prompter.h"
+#include "platform/win/twips.h"
+
+#include <QCloseEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QProgressBar>
+#include <QTimer>
+
+#include <climits>
+#include <cmath>
+#include <optional>
+
+namespace lirvane {
+
+namespace {
+
+const QString kCaption = QStringLiteral("Lirvane");
+constexpr int kTimerMs = 100;
+
+// The number a setter is given, when it is a finite one.
+std::optional<float> gageNumber(const QString &text)
+{
+    const std::optional<double> v = win::parseNumber(text);
+    if (!v || !std::isfinite(*v) || std::fabs(*v) > 3.4e38)
+        return std::nullopt;
+    return float(*v);
+}
+
+int barUnits(float v)
+{
+    if (v <= 0)
+        return 0;
+    if (v >= float(INT_MAX / 2))
+        return INT_MAX / 2;
+    return int(std::lround(v));
+}
+
+} // namespace
+
+frmGauge::frmGauge(RunContext &ctx, QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx), owner_(owner)
+{
+    setWindowTitle(kCaption);
+    setFixedSize(win::twipsToPixels(QSize(7440, 1980)));
+    // The pointer is the hourglass over every part of the window.
+    setCursor(Qt::WaitCursor);
+
+    aniAnimation = new QLabel(this);
+    aniAnimation->setObjectName(QStringLiteral("aniAnimation"));
+    aniAnimation->setGeometry(win::twipsToPixels(QRect(120, 60, 7200, 900)));
+    aniAnimation->setAlignment(Qt::AlignCenter);
+
+    lblDispName = new QLabel(this);
+    lblDispName->setObjectName(QStringLiteral("lblDispName"));
+    lblDispName->setGeometry(win::twipsToPixels(QRect(120, 1020, 7200, 300)));
+
+    barGage = new QProgressBar(this);
+    barGage->setObjectName(QStringLiteral("barGage"));
+    barGage->setGeometry(win::twipsToPixels(QRect(120, 1380, 7200, 330)));
+    barGage->setTextVisible(false);
+    updateBar();
+
+    timTimer = new QTimer(this);
+    timTimer->setInterval(kTimerMs);
+    connect(timTimer, &QTimer::timeout, this, &frmGauge::onTimer);
+
+}
+
+frmGauge::~frmGauge() = default;
+
+void frmGauge::Load()
+{
+    if (loaded_)
+        return;
+    loaded_ = true;
+    everLoaded_ = true;
+    CenterForm(this, owner_);
+    ResetGauge();
+    // The animation area stays empty: the suite plays no video files, and
+    // the window works the same with or without "FILEMOVE.AVI" beside the
+    // program.
+    timTimer->start();
+}
+
+void frmGauge::ensureLoaded()
+{
+    if (!everLoaded_)
+        Load();
+}
+
+void frmGauge::ResetGauge()
+{
+    lblDispName->clear();
+    value_ = 0;
+    updateBar();
+    ctx_.Break = false;
+    ctx_.Finished = false;
+    ctx_.Inprocess = true;
+    // The design caption and the file name: resetting twice does not
+    // append the name twice.
+    setWindowTitle(kCaption + fileName_);
+}
+
+void frmGauge::DispNameCaption(const QString &text)
+{
+    ensureLoaded();
+    lblDispName->setText(text);
+    if (isVisible())
+        repaint();
+}
+
+void frmGauge::DispGageValue(const QString &value)
+{
+    ensureLoaded();
+    if (const std::optional<float> v = gageNumber(value)) {
+        value_ = *v;
+        updateBar();
+        if (isVisible())
+            repaint();
+    }
+}
+
+void frmGauge::DispGageMax(const QString &value)
+{
+    ensureLoaded();
+    // A bar needs a maximum above its minimum; any other number keeps the
+    // maximum it has.
+    if (const std::optional<float> v = gageNumber(value); v && *v > 0) {
+        max_ = *v;
+        updateBar();
+    }
+}
+
+void frmGauge::updateBar()
+{
+    const int max = std::max(1, barUnits(max_));
+    barGage->setRange(0, max);
+    // A value beyond the maximum fills the bar; it is never refused.
+    barGage->setValue(std::min(barUnits(value_), max));
+}
+
+void frmGauge::Show()
+{
+    ensureLoaded();
+    if (loaded_)
+        show();
+}
+
+void frmGauge::Unload()
+{
+    if (!loaded_)
+        return;
+    closingByProgram_ = true;
+    close();
+    closingByProgram_ = false;
+}
+
+bool frmGauge::QueryUnload(CloseReason reason)
+{
+    if (reason != CloseReason::User)
+        return true;
+    if (asking_)
+        return false; // the question is already on the screen
+    QString question;
+    if (ctx_.SelectFlag == 1)
+        question = QStringLiteral("取消转换处理吗?");
+    else if (ctx_.SelectFlag == 2)
+        question = QStringLiteral("取消读取处理吗?");
+    else
+        return true;
+    asking_ = true;
+    const win::Answer a =
+        ctx_.prompter().ask(this, win::Message{question, kCaption, win::Buttons::YesNo, win::Icon::Information});
+    asking_ = false;
+    if (a != win::Answer::Yes)
+        return false;
+    if (CancelRun)
+        CancelRun();
+    else
+        cancelRun();
+    return true;
+}
+
+void frmGauge::cancelRun()
+{
+    ctx_.Break = true;
+    if (ctx_.SelectFlag == 1)
+        RestoreWorkbookBackup(ctx_);
+    else if (ctx_.SelectFlag == 2)
+        RestoreDatabaseBackup(ctx_);
+}
+
+void frmGauge::closeEvent(QCloseEvent *event)
+{
+    if (!loaded_) {
+        event->accept();
+        return;
+    }
+    // A close that comes from the window system is the user's; the program's
+    // own close (Unload, closing every window at the end) asks nothing.
+    const CloseReason reason =
+        closingByProgram_ ? CloseReason::Program : (event->spontaneous() ? CloseReason::User : CloseReason::System);
+    if (!QueryUnload(reason)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    loaded_ = false;
+    timTimer->stop();
+}
+
+void frmGauge::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        // Esc is a close request of the user's.
+        if (loaded_ && QueryUnload(CloseReason::User)) {
+            loaded_ = false;
+            timTimer->stop();
+            close();
+        }
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void frmGauge::onTimer()
+{
+    if (inTimer_ || asking_)
+        return;
+    inTimer_ = true;
+    win::pumpEvents();
+    // The question may have come and gone, or the window been closed, while
+    // the events ran.
+    if (loaded_ && !asking_ && isVisible())
+        raise();
+    inTimer_ = false;
+}
+
+} // namespace lirvane

@@ -1,0 +1,102 @@
+// Lirvane's progress window: an animation area, a line naming the table being
+// converted and a progress bar. It is the user's only way to cancel a run:
+// a close request (the window system's close, Alt+F4, Esc) asks whether to
+// cancel and, on Yes, marks the run broken and puts the run's backup back.
+#pragma once
+
+#include "conversion/workbook/run_context.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QProgressBar;
+class QTimer;
+
+namespace lirvane {
+
+class frmGauge : public QWidget, public ProgressSink {
+    Q_OBJECT
+public:
+    // ctx is the run the window belongs to; owner the main window it is
+    // centred over (nullptr: the screen). Nothing happens to the run until
+    // the window is loaded.
+    explicit frmGauge(RunContext &ctx, QWidget *owner = nullptr);
+    ~frmGauge() override;
+
+    // The name of the run's file as the main window's list shows it; set it
+    // before the window is loaded, its caption then ends with it.
+    void setFileName(const QString &name) { fileName_ = name; }
+    const QString &FileName() const { return fileName_; }
+
+    // Loads the window: centres it over the owner, ResetGauge, opens the
+    // animation and starts the timer. The first use of a setter below or of
+    // Show loads it; once unloaded the window is not loaded again, so a late
+    // call can never reset a cancelled run's flags.
+    void Load();
+    bool IsLoaded() const { return loaded_; }
+    // Empty label, bar at 0, the run's Break and Finished cleared and
+    // Inprocess set, caption "Lirvane" followed by FileName.
+    void ResetGauge();
+
+    // The label's text, shown at once.
+    void DispNameCaption(const QString &text);
+    // A number as text: the bar's value (shown at once) or maximum. A text
+    // that is no number changes nothing.
+    void DispGageValue(const QString &value);
+    void DispGageMax(const QString &value);
+
+    // Shows the window, not modal.
+    void Show();
+    // The program's own close: no question. Nothing when already unloaded.
+    void Unload();
+
+    // Why the window is asked to close.
+    enum class CloseReason { User, Program, System };
+    // The close request: true when the window may close. Only a user's
+    // request is questioned; on Yes the run is cancelled (CancelRun).
+    bool QueryUnload(CloseReason reason);
+
+    // What a confirmed cancel does; by default: Break set, then the export's
+    // workbook backup or the import's database backup put back, by the run's
+    // mode. The drivers may replace it.
+    std::function<void()> CancelRun;
+
+    // The bar as the window holds it.
+    float GageValue() const { return value_; }
+    float GageMax() const { return max_; }
+
+    // ProgressSink: the label and the bar's value.
+    void SetText(const QString &text) override { DispNameCaption(text); }
+    void SetValue(int value) override { DispGageValue(QString::number(value)); }
+
+    QLabel *aniAnimation = nullptr;
+    QLabel *lblDispName = nullptr;
+    QProgressBar *barGage = nullptr;
+    QTimer *timTimer = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void ensureLoaded();
+    void onTimer();
+    void updateBar();
+    void cancelRun();
+
+    RunContext &ctx_;
+    QWidget *owner_ = nullptr;
+    QString fileName_;
+    float value_ = 0;
+    float max_ = 100;
+    bool loaded_ = false;
+    bool everLoaded_ = false;
+    bool closingByProgram_ = false;
+    bool asking_ = false;
+    bool inTimer_ = false;
+};
+
+} // namespace lirvane

@@ -1,0 +1,403 @@
+#include "conversion/shell/frmChoice.h"
+#include "conversion/shell/frmGauge.h"
+
+#include "platform/win/prompter.h"
+#include "tests/support/test_env.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <gtest/gtest.h>
+
+using namespace lirvane;
+
+namespace {
+
+// A close asked for through the window system, as the close box or Alt+F4
+// ask for it: the event reaches the widget as a spontaneous one.
+void userClose(QWidget &w)
+{
+    ASSERT_NE(w.windowHandle(), nullptr);
+    QCloseEvent e;
+    QApplication::sendEvent(w.windowHandle(), &e);
+}
+
+// A model as the import's list filler leaves it: eight lines, their codes
+// and the sheets they were found on.
+ChoiceModel readModel()
+{
+    ChoiceModel m;
+    m.Caption = QStringLiteral("【清查评估明细表】");
+    for (int i = 0; i < 8; ++i) {
+        m.lstData[0] << QStringLiteral("表%1      标题%1").arg(i);
+        m.lstData[1] << QStringLiteral("Table03-0%1").arg(i + 1);
+        m.lstData[2] << QString::number(i + 5 + (i >= 3 ? 1 : 0)); // a notes sheet lies after line 2
+    }
+    m.ListCount = 8;
+    return m;
+}
+
+void clickLine(frmChoice &d, int line, Qt::KeyboardModifiers mods = Qt::NoModifier)
+{
+    QListWidget *list = d.lstData0;
+    const QRect r = list->visualItemRect(list->item(line));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, mods, r.center());
+}
+
+bool executeEnabled(const frmChoice &d) { return d.cmdOkCancel[frmChoice::Execute]->isEnabled(); }
+
+} // namespace
+
+TEST(ChoiceDialogs, CaptionsButtonsAndLines)
+{
+    ChoiceModel save;
+    save.lstData[0] << "A" << "B";
+    frmSaveChoice s(save);
+    EXPECT_EQ(s.windowTitle(), QString("Excel转换选择"));
+
+    ChoiceModel read = readModel();
+    frmReadChoice r(read);
+    EXPECT_EQ(r.windowTitle(), QString("Excel数据读入选择【清查评估明细表】"));
+    // A filler that wrote the whole caption does not get it twice.
+    ChoiceModel whole;
+    whole.Caption = QStringLiteral("Excel数据读入选择【清查评估申报表】");
+    EXPECT_EQ(frmReadChoice(whole).windowTitle(), QString("Excel数据读入选择【清查评估申报表】"));
+
+    const char *texts[] = {"全选择", "全解除", "执行", "退出"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(r.cmdOkCancel[size_t(i)]->text(), QString::fromUtf8(texts[i]));
+        EXPECT_FALSE(r.cmdOkCancel[size_t(i)]->autoDefault()) << i;
+    }
+    r.show();
+    for (int i = 0; i < 3; ++i) { // left to right, below the list
+        EXPECT_LT(r.cmdOkCancel[size_t(i)]->x(), r.cmdOkCancel[size_t(i) + 1]->x());
+        EXPECT_GT(r.cmdOkCancel[size_t(i)]->y(), r.lstData0->geometry().bottom());
+    }
+    ASSERT_EQ(r.lstData0->count(), 8);
+    EXPECT_EQ(r.lstData0->item(3)->text(), read.lstData[0][3]);
+    EXPECT_EQ(r.lstData0->selectionMode(), QAbstractItemView::ExtendedSelection);
+    EXPECT_FALSE(r.windowFlags() & Qt::WindowMinMaxButtonsHint);
+    const QRect screen = r.screen()->geometry();
+    EXPECT_NEAR(r.frameGeometry().center().x(), screen.center().x(), 1);
+}
+
+TEST(ChoiceDialogs, ExecuteFollowsTheSelection)
+{
+    ChoiceModel m = readModel();
+    frmReadChoice d(m);
+    d.show();
+    struct Step { const char *what; std::function<void()> act; bool enabled; } steps[] = {
+        {"opened", [] {}, false},
+        {"one line clicked", [&] { clickLine(d, 4); }, true},
+        {"same line Ctrl-clicked off", [&] { clickLine(d, 4, Qt::ControlModifier); }, false},
+        {"全选择", [&] { QTest::mouseClick(d.cmdOkCancel[0], Qt::LeftButton); }, true},
+        {"全解除", [&] { QTest::mouseClick(d.cmdOkCancel[1], Qt::LeftButton); }, false},
+        {"Shift range", [&] { clickLine(d, 1); clickLine(d, 3, Qt::ShiftModifier); }, true},
+    };
+    for (const Step &s : steps) {
+        s.act();
+        EXPECT_EQ(executeEnabled(d), s.enabled) << s.what;
+        EXPECT_FALSE(m.DoRead) << s.what;
+        EXPECT_TRUE(d.isVisible()) << s.what;
+    }
+    EXPECT_EQ(d.lstData0->selectedItems().size(), 3);
+
+    // An empty list offers nothing to execute, even after 全选择.
+    ChoiceModel none;
+    frmSaveChoice e(none);
+    e.show();
+    EXPECT_FALSE(executeEnabled(e));
+    QTest::mouseClick(e.cmdOkCancel[0], Qt::LeftButton);
+    EXPECT_FALSE(executeEnabled(e));
+}
+
+TEST(ChoiceDialogs, ExecuteRecordsTheChosenLinesInListOrder)
+{
+    ChoiceModel m = readModel();
+    frmReadChoice d(m);
+    d.show();
+    clickLine(d, 5);
+    clickLine(d, 2, Qt::ControlModifier);
+    QTest::mouseClick(d.cmdOkCancel[frmChoice::Execute], Qt::LeftButton);
+    EXPECT_FALSE(d.isVisible());
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_TRUE(m.DoRead);
+    EXPECT_EQ(m.SelectedCount(), 2);
+    EXPECT_EQ(m.SelectedIndex(0), 2);
+    EXPECT_EQ(m.SelectedIndex(1), 5);
+    EXPECT_EQ(m.SelectedIndex(2), 0);
+    EXPECT_EQ(m.SheetIndex(0), 7); // the number beside line 2
+    EXPECT_EQ(m.SheetIndex(1), 11);
+    EXPECT_EQ(m.SelectedTable(0), QString("Table03-03"));
+    EXPECT_EQ(m.SelectedTable(1), QString("Table03-06"));
+    EXPECT_EQ(m.SelectedTable(2), QString());
+
+    // A double click on a line does what 执行 does.
+    ChoiceModel m2 = readModel();
+    frmReadChoice d2(m2);
+    d2.show();
+    clickLine(d2, 1);
+    const QRect r = d2.lstData0->visualItemRect(d2.lstData0->item(6));
+    QTest::mouseClick(d2.lstData0->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    QTest::mouseDClick(d2.lstData0->viewport(), Qt::LeftButton, Qt::ControlModifier, r.center());
+    EXPECT_FALSE(d2.isVisible());
+    EXPECT_TRUE(m2.DoRead);
+    ASSERT_GE(m2.SelectedCount(), 1);
+    EXPECT_EQ(m2.SelectedIndex(0), 1);
+}
+
+TEST(ChoiceDialogs, EveryOtherWayOutLeavesNoChoice)
+{
+    struct Way { const char *what; std::function<void(frmChoice &)> leave; } ways[] = {
+        {"退出", [](frmChoice &d) { QTest::mouseClick(d.cmdOkCancel[frmChoice::Quit], Qt::LeftButton); }},
+        {"Esc", [](frmChoice &d) { QTest::keyClick(d.lstData0, Qt::Key_Escape); }},
+        {"close box", [](frmChoice &d) { userClose(d); }},
+    };
+    for (const Way &w : ways) {
+        // An earlier run closed its dialog with 执行.
+        ChoiceModel m = readModel();
+        m.Choose({1, 4});
+        ASSERT_TRUE(m.DoRead);
+        frmReadChoice d(m);
+        d.show();
+        QTest::mouseClick(d.cmdOkCancel[frmChoice::SelectAll], Qt::LeftButton);
+        EXPECT_TRUE(executeEnabled(d)) << w.what;
+        w.leave(d);
+        EXPECT_FALSE(d.isVisible()) << w.what;
+        EXPECT_EQ(d.result(), QDialog::Rejected) << w.what;
+        EXPECT_FALSE(m.DoRead) << w.what;
+        EXPECT_EQ(m.SelectedCount(), 0) << w.what;
+        EXPECT_EQ(m.SelectedIndex(0), -1) << w.what;
+    }
+}
+
+TEST(ChoiceDialogs, EveryButtonForgetsTheLastChoice)
+{
+    for (frmChoice::Button b : {frmChoice::SelectAll, frmChoice::ClearAll}) {
+        ChoiceModel m = readModel();
+        frmSaveChoice d(m);
+        d.show();
+        m.Choose({3}); // a choice recorded while the dialog is open
+        d.Press(b);
+        EXPECT_FALSE(m.DoRead) << b;
+        EXPECT_EQ(m.SelectedIndex(0), -1) << b;
+        EXPECT_EQ(m.SheetIndex(0), -1) << b;
+        EXPECT_EQ(m.SelectedCount(), 0) << b;
+        EXPECT_TRUE(d.isVisible()) << b;
+    }
+}
+
+TEST(ChoiceDialogs, ShownModalThroughThePrompter)
+{
+    win::ScriptedPrompter prompter;
+    ChoiceModel m = readModel();
+    {
+        frmReadChoice d(m);
+        prompter.onDialog([](QDialog *dlg) {
+            auto *c = static_cast<frmChoice *>(dlg);
+            c->lstData0->item(0)->setSelected(true);
+            c->lstData0->item(7)->setSelected(true);
+            c->Press(frmChoice::Execute);
+            return c->result();
+        });
+        EXPECT_TRUE(ShowChoice(d));
+    }
+    // The choice outlives the dialog.
+    EXPECT_EQ(m.SelectedCount(), 2);
+    EXPECT_EQ(m.SelectedIndex(1), 7);
+    EXPECT_EQ(m.SheetIndex(1), 13);
+
+    // The next run's dialog, left without a button: no run.
+    frmReadChoice again(m);
+    EXPECT_FALSE(ShowChoice(again));
+    EXPECT_FALSE(m.DoRead);
+    EXPECT_EQ(prompter.dialogsRun(), 2);
+}
+
+namespace {
+
+struct GaugeRun {
+    RunContext ctx;
+    QString dir;
+    QString original;
+    QString copy;
+    int controlsEnabled = 0;
+
+    explicit GaugeRun(qint16 mode)
+    {
+        ctx.SelectFlag = mode;
+        ctx.Inprocess = false;
+        ctx.Break = true;
+        ctx.Finished = true;
+        dir = testenv::freshDir("gauge");
+        original = dir + (mode == 2 ? "/P.mdb" : "/P.xls");
+        copy = dir + (mode == 2 ? "/Temp.MDB" : "/Temp.XLS");
+        testenv::writeFile(original, "half written");
+        testenv::writeFile(copy, "before the run");
+        ctx.Backup = RunBackup{original, copy};
+        ctx.EnableFormControls = [this](bool on) { controlsEnabled += on ? 1 : 0; };
+    }
+};
+
+} // namespace
+
+TEST(ProgressWindow, LoadingResetsTheRunAndNamesTheFile)
+{
+    GaugeRun run(1);
+    frmGauge g(run.ctx);
+    g.setFileName("P");
+    EXPECT_FALSE(g.IsLoaded());
+    EXPECT_TRUE(run.ctx.Break); // nothing happens before the window loads
+    g.DispGageMax("70");        // the driver's first use loads it
+    EXPECT_TRUE(g.IsLoaded());
+    EXPECT_FALSE(run.ctx.Break);
+    EXPECT_FALSE(run.ctx.Finished);
+    EXPECT_TRUE(run.ctx.Inprocess);
+    EXPECT_EQ(g.windowTitle(), QString("LirvaneP"));
+    EXPECT_TRUE(g.lblDispName->text().isEmpty());
+    EXPECT_TRUE(g.timTimer->isActive());
+    EXPECT_EQ(g.timTimer->interval(), 100);
+    g.ResetGauge();
+    EXPECT_EQ(g.windowTitle(), QString("LirvaneP"));
+    EXPECT_FALSE(g.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(g.size(), QSize(496, 132));
+}
+
+TEST(ProgressWindow, BarAndLabel)
+{
+    GaugeRun run(1);
+    frmGauge g(run.ctx);
+    g.setFileName("P");
+    g.Show();
+    struct Case { const char *max; const char *value; int barMax; int barValue; } cases[] = {
+        {"70", "30", 70, 30},   // seven tables, the fourth done
+        {"70", "0", 70, 0},
+        {"70", "70", 70, 70},
+        {"200", "110", 200, 110}, // the detail writer's own maximum
+        {"70", "90", 70, 70},     // beyond the maximum: a full bar, no failure
+        {"0", "10", 70, 10},      // no maximum of 0: the one before stays
+        {"abc", "x", 70, 0},      // no numbers: nothing changes
+    };
+    for (const Case &c : cases) {
+        g.DispGageMax("70");
+        g.DispGageValue("0");
+        g.DispGageMax(c.max);
+        g.DispGageValue(c.value);
+        EXPECT_EQ(g.barGage->maximum(), c.barMax) << c.max << " " << c.value;
+        EXPECT_EQ(g.barGage->value(), c.barValue) << c.max << " " << c.value;
+        EXPECT_EQ(g.barGage->minimum(), 0);
+    }
+    g.DispNameCaption("正在生成资产评估结果汇总表");
+    EXPECT_EQ(g.lblDispName->text(), QString("正在生成资产评估结果汇总表"));
+
+    // The steps talk to it as their progress sink.
+    ProgressSink &sink = g;
+    g.DispGageMax("40");
+    sink.SetText("正在读取流动资产清查评估明细表");
+    sink.SetValue(20);
+    EXPECT_EQ(g.lblDispName->text(), QString("正在读取流动资产清查评估明细表"));
+    EXPECT_EQ(g.barGage->value(), 20);
+    EXPECT_FLOAT_EQ(g.GageValue(), 20.0f);
+}
+
+TEST(ProgressWindow, CancelQuestion)
+{
+    struct Case {
+        const char *what;
+        qint16 mode;
+        bool byEsc;
+        win::Answer answer;
+        const char *question;
+    } cases[] = {
+        {"export, close, No", 1, false, win::Answer::No, "取消转换处理吗?"},
+        {"export, close, Yes", 1, false, win::Answer::Yes, "取消转换处理吗?"},
+        {"export, Esc, Yes", 1, true, win::Answer::Yes, "取消转换处理吗?"},
+        {"import, Esc, No", 2, true, win::Answer::No, "取消读取处理吗?"},
+        {"import, close, Yes", 2, false, win::Answer::Yes, "取消读取处理吗?"},
+    };
+    for (const Case &c : cases) {
+        GaugeRun run(c.mode);
+        win::ScriptedPrompter prompter;
+        prompter.queue(c.answer);
+        frmGauge g(run.ctx);
+        g.setFileName("P");
+        g.DispGageMax("70");
+        g.Show();
+        if (c.byEsc)
+            QTest::keyClick(&g, Qt::Key_Escape);
+        else
+            userClose(g);
+        ASSERT_EQ(prompter.messages().size(), 1u) << c.what;
+        const win::Message &m = prompter.messages()[0];
+        EXPECT_EQ(m.text, QString::fromUtf8(c.question)) << c.what;
+        EXPECT_EQ(m.title, QString("Lirvane")) << c.what;
+        EXPECT_EQ(m.buttons, win::Buttons::YesNo) << c.what;
+        EXPECT_EQ(m.icon, win::Icon::Information) << c.what;
+        const bool yes = c.answer == win::Answer::Yes;
+        EXPECT_EQ(run.ctx.Break, yes) << c.what;
+        EXPECT_EQ(g.isVisible(), !yes) << c.what;
+        EXPECT_EQ(g.IsLoaded(), !yes) << c.what;
+        EXPECT_EQ(g.timTimer->isActive(), !yes) << c.what;
+        // Yes puts the backup back and ends the run; No leaves both alone.
+        EXPECT_EQ(testenv::readFile(run.original), QByteArray(yes ? "before the run" : "half written")) << c.what;
+        EXPECT_EQ(QFile::exists(run.copy), !yes) << c.what;
+        EXPECT_EQ(run.ctx.Inprocess, !yes) << c.what;
+        EXPECT_EQ(run.controlsEnabled, yes ? 1 : 0) << c.what;
+
+        // The driver's unload afterwards asks nothing and changes nothing.
+        g.Unload();
+        EXPECT_FALSE(g.isVisible()) << c.what;
+        EXPECT_EQ(prompter.messages().size(), 1u) << c.what;
+        EXPECT_EQ(run.ctx.Break, yes) << c.what;
+        // A late setter does not load the window again (that would clear Break).
+        g.DispGageValue("10");
+        EXPECT_EQ(run.ctx.Break, yes) << c.what;
+        EXPECT_FALSE(g.IsLoaded()) << c.what;
+    }
+}
+
+TEST(ProgressWindow, ClosesWithoutAQuestion)
+{
+    struct Case { const char *what; qint16 mode; std::function<void(frmGauge &)> close; } cases[] = {
+        {"the driver's unload", 1, [](frmGauge &g) { g.Unload(); }},
+        {"the program's close", 2, [](frmGauge &g) { g.close(); }},
+        {"the user's close without a mode", 0, [](frmGauge &g) { userClose(g); }},
+    };
+    for (const Case &c : cases) {
+        GaugeRun run(c.mode);
+        win::ScriptedPrompter prompter;
+        prompter.queue(win::Answer::Yes);
+        frmGauge g(run.ctx);
+        g.DispGageMax("10");
+        g.Show();
+        c.close(g);
+        EXPECT_TRUE(prompter.messages().empty()) << c.what;
+        EXPECT_FALSE(g.isVisible()) << c.what;
+        EXPECT_FALSE(run.ctx.Break) << c.what;
+        EXPECT_EQ(testenv::readFile(run.original), QByteArray("half written")) << c.what;
+    }
+}
+
+TEST(ProgressWindow, ConfirmedCancelMayBeTakenOverByTheDriver)
+{
+    GaugeRun run(1);
+    win::ScriptedPrompter prompter;
+    prompter.queue(win::Answer::Yes);
+    frmGauge g(run.ctx);
+    int cancels = 0;
+    g.CancelRun = [&] { ++cancels; run.ctx.Break = true; };
+    g.Show();
+    userClose(g);
+    EXPECT_EQ(cancels, 1);
+    EXPECT_TRUE(run.ctx.Break);
+    EXPECT_FALSE(g.isVisible());
+    EXPECT_EQ(testenv::readFile(run.original), QByteArray("half written"));
+}

@@ -71,6 +71,7 @@ public:
     // ProgressSink: the label and the bar's value.
     void SetText(const QString &text) override { DispNameCaption(text); }
     void SetValue(int value) override { DispGageValue(QString::number(value)); }
+    void SetMaximum(int value) override { DispGageMax(QString::number(value)); }
 
     QLabel *aniAnimation = nullptr;
     QLabel *lblDispName = nullptr;

@@ -89,8 +89,10 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
             *fault = QStringLiteral("表%1有%2条记录，超出工作表的行数。").arg(layout.TableName).arg(n);
         return false;
     }
-    if (progress)
+    if (progress) {
+        progress->SetMaximum(rows * kProgressPerRow);
         progress->SetValue(0);
+    }
     const int last = columns - 1;
 
     FrameSetUp(book, sheetNo, job.SheetName);

@@ -32,12 +32,14 @@ struct TableJob {
     qint16 SheetNo = 0;   // the sheet a detail import found the table on
 };
 
-// Where a run reports its progress: a label text and the bar's value.
+// Where a run reports its progress: a label text, the bar's value and maximum.
 class ProgressSink {
 public:
     virtual ~ProgressSink() = default;
     virtual void SetText(const QString &text) = 0;
     virtual void SetValue(int value) = 0;
+    // The bar's maximum; a sink without a bar of its own ignores it.
+    virtual void SetMaximum(int) {}
 };
 
 // The project line the run started on, as the main window's list shows it.

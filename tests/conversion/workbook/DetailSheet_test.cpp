@@ -20,7 +20,9 @@ class RecordedProgress : public ProgressSink {
 public:
     void SetText(const QString &) override {}
     void SetValue(int value) override { values.push_back(value); }
+    void SetMaximum(int value) override { maximum = value; }
     std::vector<int> values;
+    int maximum = -1;
 };
 
 class DetailSheet : public fixture::ProjectTest {
@@ -121,6 +123,7 @@ TEST_F(DetailSheet, OneRowPerRecordAndAtLeastTwenty)
         ASSERT_EQ(size_t(c.lastRow - 6), progress.values.size());
         EXPECT_EQ(0, progress.values.front());
         EXPECT_EQ((c.lastRow - 7) * 10, progress.values.back());
+        EXPECT_EQ((c.lastRow - 7) * 10, progress.maximum);
     }
 }
 

@@ -442,6 +442,25 @@ TEST_F(WorkbookListTest, ChartCodeComesFromTheCoverStamp)
     EXPECT_FALSE(win::waitCursorShown());
 }
 
+// A drive that is not ready while the stamp is read: Cancel gives -1,
+// Retry reads the stamp.
+TEST_F(WorkbookListTest, ChartCodeReadAsksRetryOnADeviceFault)
+{
+    FaultyFileSystem fs;
+    SetListFileSystem(fs.make());
+    fs.probeErrors["W1.XLS"] = {win::ErrDiskNotReady};
+    EXPECT_EQ(-1, ReadWorkbookChartCode(dir, "W1.XLS"));
+    ASSERT_EQ(1u, prompter->messages().size());
+    EXPECT_EQ(QStringLiteral("驱动器没有准备好"), prompter->messages()[0].text);
+    EXPECT_EQ(win::Buttons::RetryCancel, prompter->messages()[0].buttons);
+
+    fs.probeErrors["W1.XLS"] = {win::ErrDiskNotReady};
+    prompter->queue(win::Answer::Retry);
+    EXPECT_EQ(1, ReadWorkbookChartCode(dir, "W1.XLS"));
+    EXPECT_EQ(2u, prompter->messages().size());
+    EXPECT_FALSE(win::waitCursorShown());
+}
+
 TEST_F(ListsTest, EmptyWorkbookFolderShowsNoFiles)
 {
     makeProject(dir + "p.mdb", {{"P", "", "", "2001", "1", "1"}});

@@ -24,12 +24,12 @@ cmake -S . -B build -G Ninja >/dev/null
 # (the tests are built by ./test.sh).
 cmake --build build --target Quarno nusk_make_project
 
-# A sample data folder on the first run: one project per chart of accounts.
+# The sample data folder: per chart of accounts a small project and one with
+# the full table catalogue. Samples missing from the folder are made; those
+# there are kept as they are (the user's work on them included).
 data="$root/data"
-if ! ls "$data"/*.mdb >/dev/null 2>&1; then
-  mkdir -p "$data"
-  build/bin/nusk_make_project "$data"
-fi
+mkdir -p "$data"
+build/bin/nusk_make_project "$data"
 
 # Quarno keeps the last opened path in the INI file named after it, beside it.
 # The first run points it at the sample folder; later runs keep the user's

@@ -198,8 +198,7 @@ QString titlePart(int p, int index)
 }
 
 // First part, separator, second part. The separator stands only before a
-// second part: the full load sets it by the first part, so a title without
-// a second part would otherwise end in a bare "--".
+// second part, whatever a table model built some other way holds.
 QString fullTitle(int p)
 {
     const QString second = titlePart(p, 3);

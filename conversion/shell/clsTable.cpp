@@ -174,8 +174,10 @@ static void buildList(int n, int f, const QStringList &values, bool all)
         t->SetSzCaption(1, row.title1.trimmed());
         t->SetSzCaption(3, row.title2.trimmed());
         t->SetSzCaption(4, row.title3.trimmed());
-        const QString sepOf = (all ? row.title1 : row.title2).trimmed();
-        t->SetSzCaption(2, sepOf.isEmpty() ? QString() : QStringLiteral("--"));
+        // The separator joins the first title part to a second one, in both
+        // loads: a table keeps one title in every workbook, and a title
+        // without a second part gets no dangling "--".
+        t->SetSzCaption(2, row.title2.trimmed().isEmpty() ? QString() : QStringLiteral("--"));
         G_Tables[size_t(p)] = std::move(t);
     }
 }

@@ -8,6 +8,7 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <algorithm>
 #include <map>
 
 namespace tools {
@@ -32,6 +33,7 @@ struct DataTable {
 
 struct Description {
     QList<Table> tables;
+    std::map<QString, QList<Column>> columnSets;
     bool catalogue = false;
     std::vector<catalogue::TableInfRow> tableInf;
     QList<DataTable> data;
@@ -103,6 +105,7 @@ Description parse(const QString &text)
     Description d;
     Table *table = nullptr;
     DataTable *data = nullptr;
+    QList<Column> *columns = nullptr;   // where "col" lines go
     const QStringList lines = text.split(u'\n');
     for (int i = 0; i < lines.size(); ++i) {
         const int ln = i + 1;
@@ -117,6 +120,7 @@ Description parse(const QString &text)
             table = &d.tables.last();
             table->def.name = rest;
             data = nullptr;
+            columns = nullptr;
         } else if (word == u"fields") {
             if (!table)
                 throw ParseError{ln, QStringLiteral("fields outside a table")};
@@ -147,6 +151,7 @@ Description parse(const QString &text)
             d.catalogue = true;
             table = nullptr;
             data = nullptr;
+            columns = nullptr;
         } else if (word == u"tableinf") {
             const QStringList cs = cells(rest);
             if (cs.size() != catalogue::Inf::Count)
@@ -155,17 +160,37 @@ Description parse(const QString &text)
             for (const QString &c : cs)
                 texts.append(cellText(c));
             d.tableInf.push_back(catalogue::fromValues<catalogue::TableInfRow>(texts));
+        } else if (word == u"columns") {
+            if (rest.isEmpty() || rest.contains(u' '))
+                throw ParseError{ln, QStringLiteral("columns: want one name")};
+            if (d.columnSets.count(rest))
+                throw ParseError{ln, QStringLiteral("columns \"%1\" named twice").arg(rest)};
+            columns = &d.columnSets[rest];
+            table = nullptr;
+            data = nullptr;
         } else if (word == u"datatable") {
-            d.data.append(DataTable{rest, {}, {}});
+            const QStringList words = rest.split(u' ', Qt::SkipEmptyParts);
+            if (words.size() != 1 && !(words.size() == 3 && words[1] == u"like"))
+                throw ParseError{ln, QStringLiteral("datatable: want CODE [like COLUMNS]")};
+            d.data.append(DataTable{words[0], {}, {}});
             data = &d.data.last();
+            if (words.size() == 3) {
+                const auto set = d.columnSets.find(words[2]);
+                if (set == d.columnSets.end())
+                    throw ParseError{ln, QStringLiteral("no columns named \"%1\"").arg(words[2])};
+                data->columns = set->second;
+            }
+            columns = &data->columns;
             table = nullptr;
         } else if (word == u"col") {
-            if (!data)
-                throw ParseError{ln, QStringLiteral("col outside a datatable")};
+            if (!columns)
+                throw ParseError{ln, QStringLiteral("col outside a datatable or columns")};
+            if (data && !data->rows.isEmpty())
+                throw ParseError{ln, QStringLiteral("col after data")};
             const QStringList cs = cells(rest);
             if (cs.size() != 11)
                 throw ParseError{ln, QStringLiteral("col wants 11 values")};
-            data->columns.append(Column{cs[0], cs[1], cs[2], cs[3], cs[4], cs[5], cs[6], cs[7], cs[8], cs[9], cs[10]});
+            columns->append(Column{cs[0], cs[1], cs[2], cs[3], cs[4], cs[5], cs[6], cs[7], cs[8], cs[9], cs[10]});
         } else if (word == u"data") {
             if (!data)
                 throw ParseError{ln, QStringLiteral("data outside a datatable")};
@@ -246,6 +271,24 @@ catalogue::TableColInfRow colInfRow(const QString &code, int n, const Column &c)
     return catalogue::fromValues<catalogue::TableColInfRow>(texts);
 }
 
+// Titles that name the tables' places in the catalogue, for projects whose
+// tables must be told apart by their titles.
+void nameTitlesByPosition(std::vector<catalogue::TableInfRow> &rows)
+{
+    std::vector<catalogue::TableInfRow *> byCode;
+    for (catalogue::TableInfRow &row : rows)
+        byCode.push_back(&row);
+    // Code order as the database sorts texts: by their code units.
+    std::sort(byCode.begin(), byCode.end(), [](const auto *a, const auto *b) { return a->code < b->code; });
+    for (size_t i = 0; i < byCode.size(); ++i) {
+        const QString place = QString::number(i + 1);
+        catalogue::TableInfRow &row = *byCode[i];
+        row.title1 = QStringLiteral("表位置") + place;
+        if (!row.title2.trimmed().isEmpty())
+            row.title2 = QStringLiteral("细目") + place;
+    }
+}
+
 void write(const Description &d, dao::Database &db)
 {
     for (const Table &t : d.tables) {
@@ -277,6 +320,11 @@ void write(const Description &d, dao::Database &db)
 
 QString makeProject(const QString &descriptionPath, const QString &outputPath, bool overwrite)
 {
+    return makeProject(descriptionPath, outputPath, overwrite, Titles::AsWritten);
+}
+
+QString makeProject(const QString &descriptionPath, const QString &outputPath, bool overwrite, Titles titles)
+{
     QFile in(descriptionPath);
     if (!in.open(QIODevice::ReadOnly))
         return QStringLiteral("cannot read %1").arg(descriptionPath);
@@ -287,6 +335,8 @@ QString makeProject(const QString &descriptionPath, const QString &outputPath, b
     } catch (const ParseError &e) {
         return QStringLiteral("%1:%2: %3").arg(descriptionPath).arg(e.line).arg(e.what);
     }
+    if (titles == Titles::NamingPositions)
+        nameTitlesByPosition(d.tableInf);
     if (QFileInfo::exists(outputPath)) {
         if (!overwrite)
             return QStringLiteral("%1 exists (use --force to overwrite)").arg(outputPath);

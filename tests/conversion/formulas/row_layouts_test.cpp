@@ -590,10 +590,10 @@ TEST_F(RowLayoutsTest, ShortCatalogueGivesEmptyTitles)
     EXPECT_EQ(bare.items[10], QStringLiteral("长期负债合计"));
 }
 
-// The two builders of the table array set the separator by different title
-// parts (the full load by the first part); a child's full title joins its
-// parts with the separator only when it has a second part, so it reads the
-// same after either load, and the stored separator is left as loaded.
+// Both builders of the table array set the separator by the second title
+// part, so a child's full title reads the same after either load: the
+// separator only before a second part, kept even when the first part is
+// empty.
 TEST_F(RowLayoutsTest, ChildTitleAfterEitherLoad)
 {
     auto catalogueRow = [](int p, const QString &first, const QString &second) {
@@ -618,15 +618,15 @@ TEST_F(RowLayoutsTest, ChildTitleAfterEitherLoad)
             CreateTableListAll(9, 9, all);
         else
             CreateTableList(8, 9, withoutRoot);
-        EXPECT_EQ(TableAt(8).szCaption(2), full ? QStringLiteral("--") : QString());
-        EXPECT_EQ(TableAt(7).szCaption(2), full ? QString() : QStringLiteral("--"));
+        EXPECT_EQ(TableAt(8).szCaption(2), QString());
+        EXPECT_EQ(TableAt(7).szCaption(2), QStringLiteral("--"));
 
         const Filled f = layOut(kGeneral, QStringLiteral("Table03-02"));
         EXPECT_EQ(f.items[0], QStringLiteral("甲"));
         EXPECT_EQ(f.items[1], QStringLiteral("甲9--乙9"));
         const Filled second = layOut(kSecond, QStringLiteral("Table03-03"));
-        // The stored separator of a title with an empty first part stays.
-        EXPECT_EQ(second.items[0], full ? QStringLiteral("乙") : QStringLiteral("--乙"));
+        // The separator of a title with an empty first part stays.
+        EXPECT_EQ(second.items[0], QStringLiteral("--乙"));
     }
 }
 

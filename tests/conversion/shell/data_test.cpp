@@ -763,7 +763,7 @@ TEST_F(DataTest, CatalogueRowsBecomeTableObjects)
     EXPECT_THROW(money.szCaption(-1), std::out_of_range);
 
     ASSERT_EQ(LoadTablesAll(QStringLiteral("P.mdb")), 6);
-    EXPECT_EQ(TableAt(4).szCaption(2), QStringLiteral("--"));   // by the first part in the full load
+    EXPECT_EQ(TableAt(4).szCaption(2), QString());   // the full load too: no second part, no separator
 
     // A type that is no number fails the load; the array is left empty.
     QList<QVariantList> bad = standardCatalogue();
@@ -785,6 +785,42 @@ void fillThree(const QString &code, CaptionGrid &grid)
     }
 }
 } // namespace
+
+// The separator stands between the first and the second title part, in the
+// load of a declaration run and in the full load of a report run alike, so
+// that a table has one title in every workbook; blanks alone are no part.
+TEST_F(DataTest, TitleSeparatorOnlyBeforeASecondPart)
+{
+    struct Case {
+        QVariant first, second, third;
+        const char *title;   // parts 1 to 4 joined
+    };
+    const Case cases[] = {
+        {QStringLiteral("流动资产"), QString(), QStringLiteral("清查评估汇总表"), "流动资产清查评估汇总表"},
+        {QStringLiteral("货币资金"), QVariant(), QStringLiteral("清查评估明细表"), "货币资金清查评估明细表"},
+        {QStringLiteral("存货"), QStringLiteral("产成品"), QStringLiteral("清查评估明细表"), "存货--产成品清查评估明细表"},
+        {QStringLiteral("存货"), QStringLiteral("  "), QString(), "存货"},
+        {QString(), QStringLiteral("银行存款"), QString(), "--银行存款"},
+        {QStringLiteral(" 短期投资 "), QStringLiteral(" 股票投资 "), QString(), "短期投资--股票投资"},
+    };
+    QList<QVariantList> rows = {{QStringLiteral("Table01"), QStringLiteral("1"), QStringLiteral("汇总表"), QVariant(),
+                                 QString(), QStringLiteral("5"), QStringLiteral("0"), QString(), QString(), QStringLiteral("0")}};
+    for (int i = 0; i < int(std::size(cases)); ++i)
+        rows.append({QStringLiteral("Table%1").arg(i + 2, 2, 10, QLatin1Char('0')), QString::number(i + 2), cases[i].first,
+                     cases[i].second, cases[i].third, QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("Table01"),
+                     QStringLiteral("1"), QStringLiteral("0")});
+    makeProject(dir + QStringLiteral("Titles.mdb"), rows);
+    for (bool all : {false, true}) {
+        SCOPED_TRACE(all ? "full load" : "load without the root");
+        ASSERT_EQ(all ? LoadTablesAll(QStringLiteral("Titles.mdb")) : LoadTables(QStringLiteral("Titles.mdb")),
+                  all ? rows.size() : rows.size() - 1);
+        for (int i = 0; i < int(std::size(cases)); ++i) {
+            const clsTable &t = TableAt(i + 2);
+            EXPECT_EQ(t.szCaption(1) + t.szCaption(2) + t.szCaption(3) + t.szCaption(4), QString::fromUtf8(cases[i].title))
+                << "case " << i;
+        }
+    }
+}
 
 TEST_F(DataTest, TableModelRules)
 {

@@ -131,6 +131,8 @@ TEST_F(SampleTest, GeneratorProgram)
     EXPECT_EQ(run({dir}), 0);   // a folder: every description beside the program
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("general.mdb")), 0);
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("second.mdb")), 1);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("full-general.mdb")), 0);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("full-second.mdb")), 1);
     const QString out = dir + QStringLiteral("one.mdb");
     EXPECT_EQ(run({description("second.txt"), out}), 0);
     EXPECT_EQ(run({description("general.txt"), out}), 1);   // kept unless told
@@ -138,6 +140,65 @@ TEST_F(SampleTest, GeneratorProgram)
     EXPECT_EQ(run({description("general.txt"), out, QStringLiteral("--force")}), 0);
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("one.mdb")), 0);
     EXPECT_EQ(run({}), 2);
+
+    // Titles naming the tables' places, on request.
+    EXPECT_EQ(run({description("general.txt"), dir + QStringLiteral("traced.mdb"), QStringLiteral("--traceable")}), 0);
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("traced.mdb")), 8);
+    auto title = [](int p) {
+        const clsTable &t = TableAt(p);
+        return t.szCaption(1) + t.szCaption(2) + t.szCaption(3) + t.szCaption(4);
+    };
+    EXPECT_EQ(title(3), QStringLiteral("表位置3清查评估汇总表"));
+    EXPECT_EQ(title(4), QStringLiteral("表位置4--细目4清查评估明细表"));   // Table03-02, with a second part
+    EXPECT_EQ(title(7), QStringLiteral("表位置7清查评估明细表"));          // Table04-01, without
+    EXPECT_EQ(TableAt(7).TableName(), QStringLiteral("Table04-01"));
+}
+
+// Column sets: tables made "like" a set get its columns (and may add more);
+// a description that misuses them is refused with its line.
+TEST_F(SampleTest, ColumnSetsOfADescription)
+{
+    const QByteArray head = "catalogue\n"
+                            "tableinf Table01 | 1 | 汇总 | ~ | | 5 | 0 | | 0 | 0\n"
+                            "tableinf Table03-01 | 3-1 | 货币资金 | 现金 | 明细 | 2 | 0 | Table01 | 1 | 0\n"
+                            "tableinf Table03-02 | 3-2 | 货币资金 | 银行存款 | 明细 | 2 | 0 | Table01 | 1 | 0\n"
+                            "columns money\n"
+                            "col 名称 | 8 | 20 | | 1 | MC | 300 | 0 | 6 | 0 | 名称\n"
+                            "col 账面价值 | 5 | -1 | 2 | 2 | ZMJZ | 200 | 2 | 1 | 0 | 账面价值\n";
+    testenv::writeFile(dir + QStringLiteral("sets.txt"), head + "datatable Table03-01 like money\n"
+                                                               "data 保险柜 | 1,200.50\n"
+                                                               "datatable Table03-02 like money\n"
+                                                               "col 账号 | 8 | 30 | | 1 | ZH | 200 | 0 | 0 | 0 | 账号\n"
+                                                               "data 工商银行 | 5000 | 0200-1234\n");
+    ASSERT_EQ(tools::makeProject(dir + QStringLiteral("sets.txt"), dir + QStringLiteral("sets.mdb"), false), QString());
+    const QStringList fields = {catalogue::fieldName(catalogue::ColInf::Caption), catalogue::fieldName(catalogue::ColInf::Total)};
+    EXPECT_EQ(read(QStringLiteral("sets.mdb"), columnSql(QStringLiteral("Table03-01")), fields),
+              QStringList({QStringLiteral("名称"), QStringLiteral("1"), QStringLiteral("账面价值"), QStringLiteral("2")}));
+    EXPECT_EQ(read(QStringLiteral("sets.mdb"), columnSql(QStringLiteral("Table03-02")), fields),
+              QStringList({QStringLiteral("名称"), QStringLiteral("1"), QStringLiteral("账面价值"), QStringLiteral("2"),
+                           QStringLiteral("账号"), QStringLiteral("1")}));
+    EXPECT_EQ(read(QStringLiteral("sets.mdb"), QStringLiteral("SELECT * FROM [Table03-02];"),
+                   {QStringLiteral("MC"), QStringLiteral("ZMJZ"), QStringLiteral("ZH")}),
+              QStringList({QStringLiteral("工商银行"), QStringLiteral("5000"), QStringLiteral("0200-1234")}));
+
+    const struct {
+        const char *tail;
+        int line;   // of the whole description
+    } bad[] = {
+        {"datatable Table03-01 like cash\n", 8},               // no such set
+        {"datatable Table03-01 as money\n", 8},                // not "like"
+        {"columns money\n", 8},                                // named twice
+        {"columns two words\n", 8},                            // one name
+        {"datatable Table03-01 like money\ndata 保险柜\n", 9}, // a value short of the set's columns
+        {"datatable Table03-01 like money\ndata 甲 | 1\ncol 备注 | 8 | 30 | | 1 | BZ | 200 | 0 | 0 | 0 | 备注\n", 10},
+    };
+    for (const auto &b : bad) {
+        SCOPED_TRACE(b.tail);
+        testenv::writeFile(dir + QStringLiteral("bad.txt"), head + b.tail);
+        const QString error = tools::makeProject(dir + QStringLiteral("bad.txt"), dir + QStringLiteral("bad.mdb"), false);
+        EXPECT_TRUE(error.contains(QStringLiteral("bad.txt:%1:").arg(b.line))) << error.toStdString();
+        EXPECT_FALSE(QFile::exists(dir + QStringLiteral("bad.mdb")));
+    }
 }
 
 TEST_F(SampleTest, WorkedExampleOfTheDocsMadeWithTheShellAlone)

@@ -4,6 +4,7 @@
 // of filled-in workbooks back into the project database.
 #include "conversion/workbook/ConversionSteps.h"
 
+#include "conversion/formulas/formula_sheet.h"
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/clsTable.h"
 #include "conversion/workbook/ColumnLayout.h"
@@ -514,6 +515,107 @@ TEST_P(ShortCatalogue, TellsWhatTheFormulaSheetLeavesOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShortCatalogue, ::testing::Values("general.txt", "second.txt"));
+
+// A declaration export of a whole sample project of each chart: every summary
+// sheet shows its layout's codes and items, and the formula sheet lists every
+// formula cell of the summary tables, row by row, with nothing left out.
+class FullSample : public Steps, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FullSample, SummarySheetsAndFormulaSheet)
+{
+    makeProjectFrom(testenv::sourceDir() + "/tools/projects/" + GetParam());
+    runExport(0);
+    ASSERT_TRUE(ctx.Finished);
+    EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+    const int count = ctx.G_StepCount;
+    const QJsonObject d = dumpBook();
+    ASSERT_EQ(count + 6, sheetCount(d));
+
+    // The summary sheets: A1 the code, then one row per layout row.
+    std::vector<QStringList> expectedFormulaRows;
+    int summaries = 0;
+    for (int k = 0; k < count; ++k) {
+        const TableJob &job = ctx.Jobs[size_t(k)];
+        SCOPED_TRACE(job.TableName.toStdString());
+        EXPECT_EQ(job.TableName, a1(d, k + 5));
+        EXPECT_EQ(job.SheetName, xlstest::sheet(d, k + 5).value("name").toString());
+        const clsTable &t = *G_Tables[size_t(k) + 2];
+        if (job.TableType <= 2)
+            continue;
+        ++summaries;
+        ASSERT_GT(t.TableRow(), 0);
+        for (int r = 1; r <= t.TableRow(); ++r) {
+            const QString row = QString::number(r + 7);
+            EXPECT_EQ(t.szCaptionData(1, r), xlstest::cell(d, k + 5, "A" + row).value("v").toString()) << r;
+            EXPECT_EQ(t.szCaptionData(2, r), xlstest::cell(d, k + 5, "B" + row).value("v").toString()) << r;
+        }
+        EXPECT_TRUE(xlstest::cell(d, k + 5, "A" + QString::number(t.TableRow() + 8)).isEmpty());
+        for (const FormulaCell &c : BuildFormulaCells(G_ChartCode, k + 2)) {
+            if (!c.Formula.isEmpty())
+                expectedFormulaRows.push_back({job.SheetName, ColumnLetter(c.Col) + QString::number(c.Row + 7),
+                                               "\"" + c.Formula + "\""});
+        }
+    }
+    EXPECT_EQ(G_ChartCode == 1 ? 10 : 9, summaries);
+
+    // The formula sheet: the rows of every summary table, in order.
+    const int f = count + 5;
+    EXPECT_EQ(QStringLiteral("计算公式"), xlstest::sheet(d, f).value("name").toString());
+    ASSERT_EQ(size_t(G_ChartCode == 1 ? 190 : 154), expectedFormulaRows.size());
+    for (size_t i = 0; i < expectedFormulaRows.size(); ++i) {
+        const QString row = QString::number(i + 1);
+        const QStringList got = {xlstest::cell(d, f, "A" + row).value("v").toString(),
+                                 xlstest::cell(d, f, "B" + row).value("v").toString(),
+                                 xlstest::cell(d, f, "C" + row).value("v").toString()};
+        ASSERT_EQ(expectedFormulaRows[i], got) << "formula sheet row " << row.toStdString();
+    }
+    EXPECT_TRUE(xlstest::cell(d, f, "A" + QString::number(expectedFormulaRows.size() + 1)).isEmpty());
+
+    // Spot rows of every builder, as the formulas of the charts give them for
+    // this sample (sheet, cell, formula).
+    struct Spot {
+        int chart;
+        const char *sheet, *cell, *formula;
+    };
+    const Spot spots[] = {
+        {0, "2", "D8", "'3'!D24"},
+        {0, "2", "D70", "'11'!D15"},
+        {0, "3", "D8", "SUM('3-1-1'!E29,'3-1-2'!G29,'3-1-3'!E29)"},
+        {0, "3", "D24", "SUM(D8,D9,D10,D13,D14,D15,D16,D17,D18,D19,D20,D21,D22,D23)"},
+        {0, "3-2", "D12", "D10-D11"},
+        {0, "3-10", "D21", "D19-D20"},
+        {0, "4", "D8", "'4-1'!F29"},
+        {0, "5", "C8", "SUM(C9:C11)"},
+        {0, "5", "D22", "SUM(D8,D12,D16,D17,D20,D21)"},
+        {0, "9", "D22", "SUM(D8:D21)"},
+        {0, "10", "D14", "SUM(D8:D13)"},
+        {0, "11", "D15", "SUM(D8,D9,D10,D12,D14)"},
+        {1, "2", "D9", "'3'!D8"},
+        {1, "2", "D103", "SUM(D92,D102)"},
+        {1, "3", "D31", "SUM(D8:D10)-D11+SUM(D12:D13)+SUM(D19:D30)"},
+        {1, "3-3", "D11", "SUM(D8,D9,D10)"},
+        {1, "4", "D11", "SUM(D8,D9)-D10"},
+        {1, "6", "C8", "SUM(C9,C10,C11)"},
+        {1, "8-3", "D14", "SUM(D8:D13)"},
+        {1, "10", "D30", "SUM(D8:D29)"},
+        {1, "11", "D18", "SUM(D8:D15)+D17"},
+        {1, "11-8", "D10", "SUM(D8:D9)"},
+        {1, "12", "D17", "SUM(D15:D16)+SUM(D8:D11)+D13"},
+    };
+    int spotsSeen = 0;
+    for (const Spot &spot : spots) {
+        if (spot.chart != G_ChartCode)
+            continue;
+        ++spotsSeen;
+        const QStringList want = {QString::fromUtf8(spot.sheet), QString::fromUtf8(spot.cell),
+                                  "\"" + QString::fromUtf8(spot.formula) + "\""};
+        EXPECT_NE(expectedFormulaRows.end(), std::find(expectedFormulaRows.begin(), expectedFormulaRows.end(), want))
+            << spot.sheet << "!" << spot.cell;
+    }
+    EXPECT_GT(spotsSeen, 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("full-general.txt", "full-second.txt"));
 
 // ---------------------------------------------------------------- imports
 

@@ -134,6 +134,12 @@ std::vector<TableJob> declarationJobs()
     return jobs;
 }
 
+// Where the time of the detail runs goes, in milliseconds.
+struct Sections {
+    double open = 0, layout = 0, write = 0, close = 0, read = 0;
+};
+Sections g_sections;
+
 // One pass of a run's loop: converts job G_StepIndex and advances it; the
 // pass of the last job ends the run.
 using Step = std::function<void(RunContext &, const QString &dbFile)>;
@@ -149,18 +155,25 @@ void detailExportStep(RunContext &ctx, const QString &dbFile)
 {
     const qint16 k = ctx.G_StepIndex;
     const TableJob &job = ctx.Jobs[size_t(k)];
+    auto t = Clock::now();
     const int sheet = AddJobSheet(ctx, job);
     ColumnLayout layout;
-    if (sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind) > 0) {
+    const bool laidOut = sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind) > 0;
+    g_sections.layout += msSince(t);
+    if (laidOut) {
+        t = Clock::now();
         QString fault;
         if (!WriteDetailSheet(ctx.G_BookHandle, job, layout, qint16(sheet), dbFile, ctx.Progress, &fault))
             die(QStringLiteral("detail sheet: ") + fault);
+        g_sections.write += msSince(t);
     }
     ctx.G_StepIndex = qint16(k + 1);
     if (ctx.G_StepIndex == ctx.G_StepCount) {
         ctx.Finished = true;
+        t = Clock::now();
         if (!CloseExportWorkbook(ctx, true))
             die(QStringLiteral("the detail workbook was not saved"));
+        g_sections.close += msSince(t);
     }
 }
 
@@ -251,6 +264,15 @@ int main(int argc, char **argv)
         die(QStringLiteral("the detail workbook did not open"));
     runSteps(ctx, dbFile, detailExportStep);
     const double exportMs = msSince(t0);
+    {
+        // The records alone, as the writer reads them (not part of the figures).
+        ColumnLayout layout;
+        ReadColumnLayout(kDetailTable, dbFile, layout, detailJob.TableType, kDetailKind);
+        QStringList values;
+        const auto t = Clock::now();
+        ReadTableData(dbFile, layout, values);
+        g_sections.read = msSince(t);
+    }
 
     // 2. Detail import of the workbook just written.
     RunContext importRun;
@@ -288,8 +310,11 @@ int main(int argc, char **argv)
     if (!prompter.messages().empty())
         die(QStringLiteral("a run asked: ") + prompter.texts().join(QStringLiteral(" / ")));
 
-    std::fprintf(stderr, "rows=%d detail_export_ms=%.1f detail_import_ms=%.1f declaration_tables=%zu\n", rows,
-                 exportMs, importMs, declarationRun.Jobs.size());
+    std::fprintf(stderr,
+                 "rows=%d detail_export_ms=%.1f (layout %.1f, sheet %.1f of which records read %.1f, close and save "
+                 "%.1f) detail_import_ms=%.1f declaration_tables=%zu\n",
+                 rows, exportMs, g_sections.layout, g_sections.write, g_sections.read, g_sections.close, importMs,
+                 declarationRun.Jobs.size());
     std::printf("detail_export_rows_per_s=%lld detail_import_rows_per_s=%lld declaration_export_ms=%lld "
                 "peak_rss_mb=%ld\n",
                 llround(rows / (exportMs / 1000.0)), llround(rows / (importMs / 1000.0)), llround(declarationMs),

@@ -112,25 +112,37 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
     }
     XlsPutStr(QString::number(lastRow), FrameRef(1, 1));
 
+    // Every data row puts the column letters into row 2 again and gives its
+    // cells the same borders, alignment and format: the same texts and
+    // formats land in the same cells when the letters are written once and
+    // each column's data rows are formatted as one range.
+    const QString firstData = QString::number(kFrameCaptionRow + 1);
+    const QString lastData = QString::number(lastRow);
+    std::vector<QString> letters;
+    for (int col = 0; col <= last; ++col) {
+        const ColumnDef &c = cols[size_t(col)];
+        letters.push_back(ColumnLetter(col));
+        XlsPutStr(letters.back(), FrameRef(col, 2));
+        const QString range = letters.back() + firstData + u':' + letters.back() + lastData;
+        FrameBorders(range);
+        FrameAlign(c.Align, range);
+        if (!c.Format.isEmpty())
+            XlsPutFormat(c.Format, range);
+    }
     const int perRecord = columns - 1;
     for (int row = kFrameCaptionRow + 1; row <= lastRow; ++row) {
         const int j = row - kFrameCaptionRow - 1;
         if (progress)
             progress->SetValue((j + 1) * kProgressPerRow);
+        if (j >= n)
+            continue;
+        const QString rowText = QString::number(row);
         for (int col = 0; col <= last; ++col) {
-            const ColumnDef &c = cols[size_t(col)];
-            const QString ref = FrameRef(col, row);
-            XlsPutStr(ColumnLetter(col), FrameRef(col, 2));
-            FrameBorders(ref);
-            FrameAlign(c.Align, ref);
-            if (!c.Format.isEmpty())
-                XlsPutFormat(c.Format, ref);
-            if (j >= n)
-                continue;
+            const QString ref = letters[size_t(col)] + rowText;
             if (col == 0)
                 XlsPutStr(QString::number(j + 1), ref);
             else
-                putValue(values.value(j * perRecord + col - 1), c.Format, ref);
+                putValue(values.value(j * perRecord + col - 1), cols[size_t(col)].Format, ref);
         }
     }
     return true;

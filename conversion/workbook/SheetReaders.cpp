@@ -267,6 +267,7 @@ bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const Q
         const QString keyLetter = letters.at(keyAt);
 
         QStringList values;
+        values.reserve(qsizetype(*lastRow - kFirstDataRow + 1) * qsizetype(layout.Columns.size()));
         for (int r = kFirstDataRow; r <= *lastRow; ++r) {
             if (!GetCellStr(keyLetter + QString::number(r)).isEmpty())
                 appendRow(layout, letters, r, values);

@@ -23,7 +23,8 @@ QString trimBlanks(const QString &text)
 
 QString GetCellStr(const QString &cell)
 {
-    QString buffer(XLS_CELL_BUFFER, QLatin1Char(' '));
+    // The library replaces the whole buffer; only its size is handed over.
+    QString buffer;
     if (XlsGetStr(buffer, XLS_CELL_BUFFER, cell) != 1)
         return QString();
     return trimBlanks(RemoveChars(buffer, QString(QChar(0))));

@@ -164,9 +164,12 @@ private:
     // The row last used: calls go along a row cell after cell. Rows are
     // never taken out of the map, so the pointer stays good; a copy starts
     // without it.
+    // Its place in the map lets a walk down a column step to the next row
+    // without a search.
     struct RowCache {
         int row = -1;
         std::vector<Cell> *cells = nullptr;
+        std::map<int, std::vector<Cell>>::iterator at;
         RowCache() = default;
         RowCache(const RowCache &) {}
         RowCache &operator=(const RowCache &)
@@ -177,6 +180,8 @@ private:
         }
     };
     mutable RowCache rowCache_;
+    // The row after the cached one in the map, when it is row; else end().
+    std::map<int, std::vector<Cell>>::iterator nextCachedRow(int row) const;
 };
 
 using cellref::CellPos;

@@ -38,6 +38,7 @@
 #include <functional>
 
 #include <sys/resource.h>
+#include <time.h>
 
 using namespace lirvane;
 
@@ -48,6 +49,15 @@ using Clock = std::chrono::steady_clock;
 double msSince(Clock::time_point start)
 {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of this thread: less disturbed than the wall clock when
+// the machine is busy with other work.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
 }
 
 long peakRssMb()
@@ -260,10 +270,12 @@ int main(int argc, char **argv)
     setUpRun(ctx, root, kDetailKind);
     ctx.Jobs = {detailJob};
     auto t0 = Clock::now();
+    double c0 = cpuMs();
     if (!OpenExportWorkbook(ctx, "P1.xls", 1, kDetailKind))
         die(QStringLiteral("the detail workbook did not open"));
     runSteps(ctx, dbFile, detailExportStep);
     const double exportMs = msSince(t0);
+    const double exportCpuMs = cpuMs() - c0;
     {
         // The records alone, as the writer reads them (not part of the figures).
         ColumnLayout layout;
@@ -279,10 +291,12 @@ int main(int argc, char **argv)
     setUpRun(importRun, root, kDetailKind);
     importRun.Jobs = {detailJob};
     t0 = Clock::now();
+    c0 = cpuMs();
     if (!OpenImportWorkbook(importRun, "P1.xls", 1))
         die(QStringLiteral("the detail workbook did not open for reading"));
     runSteps(importRun, dbFile, detailImportStep);
     const double importMs = msSince(t0);
+    const double importCpuMs = cpuMs() - c0;
     {
         // What came back must be what went out.
         DbHandle db;
@@ -311,10 +325,10 @@ int main(int argc, char **argv)
         die(QStringLiteral("a run asked: ") + prompter.texts().join(QStringLiteral(" / ")));
 
     std::fprintf(stderr,
-                 "rows=%d detail_export_ms=%.1f (layout %.1f, sheet %.1f of which records read %.1f, close and save "
-                 "%.1f) detail_import_ms=%.1f declaration_tables=%zu\n",
-                 rows, exportMs, g_sections.layout, g_sections.write, g_sections.read, g_sections.close, importMs,
-                 declarationRun.Jobs.size());
+                 "rows=%d detail_export_ms=%.1f (cpu %.1f; layout %.1f, sheet %.1f of which records read %.1f, "
+                 "close and save %.1f) detail_import_ms=%.1f (cpu %.1f) declaration_tables=%zu\n",
+                 rows, exportMs, exportCpuMs, g_sections.layout, g_sections.write, g_sections.read, g_sections.close,
+                 importMs, importCpuMs, declarationRun.Jobs.size());
     std::printf("detail_export_rows_per_s=%lld detail_import_rows_per_s=%lld declaration_export_ms=%lld "
                 "peak_rss_mb=%ld\n",
                 llround(rows / (exportMs / 1000.0)), llround(rows / (importMs / 1000.0)), llround(declarationMs),

@@ -130,6 +130,7 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
             XlsPutFormat(c.Format, range);
     }
     const int perRecord = columns - 1;
+    QString ref; // one text for the reference of every cell
     for (int row = kFrameCaptionRow + 1; row <= lastRow; ++row) {
         const int j = row - kFrameCaptionRow - 1;
         if (progress)
@@ -138,7 +139,9 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
             continue;
         const QString rowText = QString::number(row);
         for (int col = 0; col <= last; ++col) {
-            const QString ref = letters[size_t(col)] + rowText;
+            ref.truncate(0);
+            ref += letters[size_t(col)];
+            ref += rowText;
             if (col == 0)
                 XlsPutStr(QString::number(j + 1), ref);
             else

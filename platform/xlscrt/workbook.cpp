@@ -51,29 +51,30 @@ QByteArray formatKey(const Format &f)
 
 } // namespace
 
-std::map<int, std::vector<Cell>>::iterator Sheet::nextCachedRow(int row) const
+void Sheet::cacheRow(int row, std::vector<Cell> *cells) const
 {
-    auto &map = const_cast<std::map<int, std::vector<Cell>> &>(rows);
-    if (rowCache_.cells == nullptr || row != rowCache_.row + 1)
-        return map.end();
-    auto next = std::next(rowCache_.at);
-    return next != map.end() && next->first == row ? next : map.end();
+    rowCache_.row = row;
+    rowCache_.cells = cells;
+    auto &byNumber = rowCache_.byNumber;
+    if (static_cast<size_t>(row) >= byNumber.size())
+        byNumber.resize(std::max<size_t>(static_cast<size_t>(row) + 1, byNumber.size() * 2), nullptr);
+    byNumber[static_cast<size_t>(row)] = cells;
 }
 
 const Cell *Sheet::cell(int row, int col) const
 {
-    if (col < 0)
+    if (col < 0 || row < 0)
         return nullptr;
     if (row != rowCache_.row) {
-        auto &map = const_cast<std::map<int, std::vector<Cell>> &>(rows);
-        auto it = nextCachedRow(row);
-        if (it == map.end())
-            it = map.find(row);
-        if (it == map.end())
-            return nullptr;
-        rowCache_.row = row;
-        rowCache_.cells = &it->second;
-        rowCache_.at = it;
+        if (static_cast<size_t>(row) < rowCache_.byNumber.size() && rowCache_.byNumber[static_cast<size_t>(row)]) {
+            rowCache_.row = row;
+            rowCache_.cells = rowCache_.byNumber[static_cast<size_t>(row)];
+        } else {
+            const auto it = rows.find(row);
+            if (it == rows.end())
+                return nullptr;
+            cacheRow(row, const_cast<std::vector<Cell> *>(&it->second));
+        }
     }
     const auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size())
@@ -84,20 +85,15 @@ const Cell *Sheet::cell(int row, int col) const
 Cell &Sheet::touch(int row, int col)
 {
     if (row != rowCache_.row) {
-        // Rows mostly come in order, along a row or down a column: the next
-        // row, or a new last row, is found without a search.
-        auto it = nextCachedRow(row);
-        if (it == rows.end()) {
-            if (rows.empty() || rows.rbegin()->first < row)
-                it = rows.emplace_hint(rows.end(), row, std::vector<Cell>());
-            else if (rowCache_.cells != nullptr && row == rowCache_.row + 1)
-                it = rows.emplace_hint(std::next(rowCache_.at), row, std::vector<Cell>());
-            else
-                it = rows.try_emplace(row).first;
+        if (static_cast<size_t>(row) < rowCache_.byNumber.size() && rowCache_.byNumber[static_cast<size_t>(row)]) {
+            rowCache_.row = row;
+            rowCache_.cells = rowCache_.byNumber[static_cast<size_t>(row)];
+        } else if (rows.empty() || rows.rbegin()->first < row) {
+            // Rows mostly come in order: a new last row goes in without a search.
+            cacheRow(row, &rows.emplace_hint(rows.end(), row, std::vector<Cell>())->second);
+        } else {
+            cacheRow(row, &rows[row]);
         }
-        rowCache_.cells = &it->second;
-        rowCache_.at = it;
-        rowCache_.row = row;
     }
     auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size()) {

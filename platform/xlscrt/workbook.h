@@ -164,24 +164,25 @@ private:
     // The row last used: calls go along a row cell after cell. Rows are
     // never taken out of the map, so the pointer stays good; a copy starts
     // without it.
-    // Its place in the map lets a walk down a column step to the next row
-    // without a search.
+    // Besides, every row met so far by its number, so that a walk down a
+    // column finds each row without a search.
     struct RowCache {
         int row = -1;
         std::vector<Cell> *cells = nullptr;
-        std::map<int, std::vector<Cell>>::iterator at;
+        std::vector<std::vector<Cell> *> byNumber;
         RowCache() = default;
         RowCache(const RowCache &) {}
         RowCache &operator=(const RowCache &)
         {
             row = -1;
             cells = nullptr;
+            byNumber.clear();
             return *this;
         }
     };
     mutable RowCache rowCache_;
-    // The row after the cached one in the map, when it is row; else end().
-    std::map<int, std::vector<Cell>>::iterator nextCachedRow(int row) const;
+    // Makes the row (held in the map) the cached one.
+    void cacheRow(int row, std::vector<Cell> *cells) const;
 };
 
 using cellref::CellPos;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -72,8 +73,11 @@ struct State {
     QHash<quint64, uint32_t> pendingSteps;
     // Numbers of the number formats and font names the pending sets held.
     QHash<QString, int32_t> texts;
-    // The last reference read: the calls on one cell repeat it.
-    QString lastRef;
+    // The last reference read, kept as a copy of its characters (a
+    // reference is short): the calls on one cell repeat it, and a caller
+    // may reuse its text for the next cell.
+    std::array<char16_t, 24> lastRef{};
+    qsizetype lastRefSize = -1;
     CellRange lastRange;
 };
 
@@ -194,13 +198,19 @@ Sheet *targetSheet(bool write, Session **session = nullptr, bool anyKind = false
 bool reference(const QString &ref, CellRange *range)
 {
     State &st = state();
-    if (!st.lastRef.isNull() && st.lastRef == ref) {
+    const qsizetype n = ref.size();
+    if (n == st.lastRefSize && std::memcmp(st.lastRef.data(), ref.utf16(), size_t(n) * sizeof(char16_t)) == 0) {
         *range = st.lastRange;
         return true;
     }
     if (parseReference(ref, range)) {
-        st.lastRef = ref;
-        st.lastRange = *range;
+        if (n <= qsizetype(st.lastRef.size())) {
+            std::memcpy(st.lastRef.data(), ref.utf16(), size_t(n) * sizeof(char16_t));
+            st.lastRefSize = n;
+            st.lastRange = *range;
+        } else {
+            st.lastRefSize = -1;
+        }
         return true;
     }
     fail(QStringLiteral("bad cell reference: ") + ref.left(40));

@@ -286,10 +286,15 @@ int applyPending(Session *ss, Sheet *sh, const CellRange &range)
         ss->memo.insert(memoKey, after);
         return after;
     };
+    // The cells of a range mostly share their format: the last change is
+    // tried first.
+    std::optional<std::pair<uint16_t, uint16_t>> last;
     for (int r = range.first.row; r <= range.last.row; ++r)
         for (int c = range.first.col; c <= range.last.col; ++c) {
             Cell &cell = sh->touch(r, c);
-            cell.format = transform(cell.format);
+            if (!last || last->first != cell.format)
+                last.emplace(cell.format, transform(cell.format));
+            cell.format = last->second;
         }
     return 1;
 }

@@ -57,7 +57,9 @@ void Sheet::cacheRow(int row, std::vector<Cell> *cells) const
     rowCache_.cells = cells;
     auto &byNumber = rowCache_.byNumber;
     if (static_cast<size_t>(row) >= byNumber.size())
-        byNumber.resize(std::max<size_t>(static_cast<size_t>(row) + 1, byNumber.size() * 2), nullptr);
+        byNumber.resize(std::max<size_t>(static_cast<size_t>(row) + 1,
+                                         std::min<size_t>(byNumber.size() * 2, static_cast<size_t>(kMaxRows))),
+                        nullptr);
     byNumber[static_cast<size_t>(row)] = cells;
 }
 

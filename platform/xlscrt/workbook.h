@@ -161,11 +161,10 @@ public:
     int lastRow() const { return rows.empty() ? -1 : rows.rbegin()->first; }
 
 private:
-    // The row last used: calls go along a row cell after cell. Rows are
-    // never taken out of the map, so the pointer stays good; a copy starts
-    // without it.
-    // Besides, every row met so far by its number, so that a walk down a
-    // column finds each row without a search.
+    // The row last used (calls go along a row cell after cell) and every row
+    // met so far by its number (a walk down a column finds each row without
+    // a search). Rows are never taken out of the map, so the pointers stay
+    // good; a copy starts without them.
     struct RowCache {
         int row = -1;
         std::vector<Cell> *cells = nullptr;

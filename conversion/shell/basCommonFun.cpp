@@ -102,11 +102,18 @@ QString RemoveChars(const QString &text, const QString &set)
 {
     if (set.isEmpty())
         return text;
+    // Most texts hold none of the characters: they are handed back as they are.
+    qsizetype first = 0;
+    while (first < text.size() && !set.contains(text[first]))
+        ++first;
+    if (first == text.size())
+        return text;
     QString out;
     out.reserve(text.size());
-    for (QChar c : text)
-        if (!set.contains(c))
-            out += c;
+    out.append(text.constData(), first);
+    for (qsizetype i = first; i < text.size(); ++i)
+        if (!set.contains(text[i]))
+            out += text[i];
     return out;
 }
 

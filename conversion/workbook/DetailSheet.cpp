@@ -32,21 +32,36 @@ bool dayNumber(const QString &text, double &day)
     return !DateNumToStr(qint32(day)).isEmpty();
 }
 
+// How a column's values are written, by its format.
+enum class ValueKind { Text, Date, Number };
+
+ValueKind valueKind(const QString &format)
+{
+    if (format.isEmpty() || format == u'@')
+        return ValueKind::Text;
+    return format == kDateFormat ? ValueKind::Date : ValueKind::Number;
+}
+
 // One value by its column's format: text as text, a date as its day
 // number, anything else as the number it reads as. A date that cannot be
 // read leaves the cell empty.
-void putValue(const QString &value, const QString &format, const QString &ref)
+void putValue(const QString &value, ValueKind kind, const QString &ref)
 {
     if (value.isEmpty())
         return;
-    if (format.isEmpty() || format == u'@') {
+    switch (kind) {
+    case ValueKind::Text:
         XlsPutStr(value, ref);
-    } else if (format == kDateFormat) {
+        break;
+    case ValueKind::Date: {
         double day = 0;
         if (dayNumber(value, day))
             XlsPutDouble(day, ref);
-    } else {
+        break;
+    }
+    case ValueKind::Number:
         XlsPutDouble(SafeCDbl(value), ref);
+        break;
     }
 }
 
@@ -114,25 +129,42 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
     }
     XlsPutStr(QString::number(lastRow), FrameRef(1, 1));
 
+    // Every data row puts the column letters into row 2 again and gives its
+    // cells the same borders, alignment and format: the same texts and
+    // formats land in the same cells when the letters are written once and
+    // each column's data rows are formatted as one range.
+    const QString firstData = QString::number(kFrameCaptionRow + 1);
+    const QString lastData = QString::number(lastRow);
+    std::vector<QString> letters;
+    std::vector<ValueKind> kinds;
+    for (int col = 0; col <= last; ++col) {
+        const ColumnDef &c = cols[size_t(col)];
+        kinds.push_back(valueKind(c.Format));
+        letters.push_back(ColumnLetter(col));
+        XlsPutStr(letters.back(), FrameRef(col, 2));
+        const QString range = letters.back() + firstData + u':' + letters.back() + lastData;
+        FrameBorders(range);
+        FrameAlign(c.Align, range);
+        if (!c.Format.isEmpty())
+            XlsPutFormat(c.Format, range);
+    }
     const int perRecord = columns - 1;
+    QString ref; // one text for the reference of every cell
     for (int row = kFrameCaptionRow + 1; row <= lastRow; ++row) {
         const int j = row - kFrameCaptionRow - 1;
         if (progress)
             progress->SetValue((j + 1) * kProgressPerRow);
+        if (j >= n)
+            continue;
+        const QString rowText = QString::number(row);
         for (int col = 0; col <= last; ++col) {
-            const ColumnDef &c = cols[size_t(col)];
-            const QString ref = FrameRef(col, row);
-            XlsPutStr(ColumnLetter(col), FrameRef(col, 2));
-            FrameBorders(ref);
-            FrameAlign(c.Align, ref);
-            if (!c.Format.isEmpty())
-                XlsPutFormat(c.Format, ref);
-            if (j >= n)
-                continue;
+            ref.truncate(0);
+            ref += letters[size_t(col)];
+            ref += rowText;
             if (col == 0)
                 XlsPutStr(QString::number(j + 1), ref);
             else
-                putValue(values.value(j * perRecord + col - 1), c.Format, ref);
+                putValue(values.value(j * perRecord + col - 1), kinds[size_t(col)], ref);
         }
     }
     return true;

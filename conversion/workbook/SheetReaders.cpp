@@ -112,10 +112,18 @@ SheetReadFailure prepareSheet(int32_t book, const ColumnLayout &layout, qint16 s
 void appendRow(const ColumnLayout &layout, const QStringList &letters, int r, QStringList &values)
 {
     const QString row = QString::number(r);
+    QString ref; // one text for the reference of every cell
     for (size_t c = 0; c < layout.Columns.size(); ++c) {
         const ColumnDef &col = layout.Columns[c];
         const QString &letter = letters.at(qsizetype(c));
-        values << (letter.isEmpty() ? QString() : ReadCellByFormat(letter + row, col.Format, col.TextLen));
+        if (letter.isEmpty()) {
+            values << QString();
+            continue;
+        }
+        ref.truncate(0);
+        ref += letter;
+        ref += row;
+        values << ReadCellByFormat(ref, col.Format, col.TextLen);
     }
 }
 
@@ -267,6 +275,7 @@ bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const Q
         const QString keyLetter = letters.at(keyAt);
 
         QStringList values;
+        values.reserve(qsizetype(*lastRow - kFirstDataRow + 1) * qsizetype(layout.Columns.size()));
         for (int r = kFirstDataRow; r <= *lastRow; ++r) {
             if (!GetCellStr(keyLetter + QString::number(r)).isEmpty())
                 appendRow(layout, letters, r, values);

@@ -23,7 +23,8 @@ QString trimBlanks(const QString &text)
 
 QString GetCellStr(const QString &cell)
 {
-    QString buffer(XLS_CELL_BUFFER, QLatin1Char(' '));
+    // The library replaces the whole buffer; only its size is handed over.
+    QString buffer;
     if (XlsGetStr(buffer, XLS_CELL_BUFFER, cell) != 1)
         return QString();
     return trimBlanks(RemoveChars(buffer, QString(QChar(0))));
@@ -61,7 +62,20 @@ QString DateNumToStr(qint32 dayNumber)
     // systems the programs were made for, which the database layer reads.
     int y = 0, m = 0, d = 0;
     date.getDate(&y, &m, &d);
-    return QStringLiteral("%1/%2/%3").arg(y, 4, 10, QLatin1Char('0')).arg(m).arg(d);
+    // "yyyy/M/d", written digit by digit.
+    char16_t text[10];
+    qsizetype n = 0;
+    text[n++] = char16_t(u'0' + y / 1000);
+    text[n++] = char16_t(u'0' + y / 100 % 10);
+    text[n++] = char16_t(u'0' + y / 10 % 10);
+    text[n++] = char16_t(u'0' + y % 10);
+    for (const int part : {m, d}) {
+        text[n++] = u'/';
+        if (part >= 10)
+            text[n++] = char16_t(u'0' + part / 10);
+        text[n++] = char16_t(u'0' + part % 10);
+    }
+    return QString(reinterpret_cast<const QChar *>(text), n);
 }
 
 qint16 GetLeadingNumber(const QString &text)

@@ -51,16 +51,32 @@ QByteArray formatKey(const Format &f)
 
 } // namespace
 
+void Sheet::cacheRow(int row, std::vector<Cell> *cells) const
+{
+    rowCache_.row = row;
+    rowCache_.cells = cells;
+    auto &byNumber = rowCache_.byNumber;
+    if (static_cast<size_t>(row) >= byNumber.size())
+        byNumber.resize(std::max<size_t>(static_cast<size_t>(row) + 1,
+                                         std::min<size_t>(byNumber.size() * 2, static_cast<size_t>(kMaxRows))),
+                        nullptr);
+    byNumber[static_cast<size_t>(row)] = cells;
+}
+
 const Cell *Sheet::cell(int row, int col) const
 {
-    if (col < 0)
+    if (col < 0 || row < 0)
         return nullptr;
     if (row != rowCache_.row) {
-        const auto it = rows.find(row);
-        if (it == rows.end())
-            return nullptr;
-        rowCache_.row = row;
-        rowCache_.cells = const_cast<std::vector<Cell> *>(&it->second);
+        if (static_cast<size_t>(row) < rowCache_.byNumber.size() && rowCache_.byNumber[static_cast<size_t>(row)]) {
+            rowCache_.row = row;
+            rowCache_.cells = rowCache_.byNumber[static_cast<size_t>(row)];
+        } else {
+            const auto it = rows.find(row);
+            if (it == rows.end())
+                return nullptr;
+            cacheRow(row, const_cast<std::vector<Cell> *>(&it->second));
+        }
     }
     const auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size())
@@ -71,12 +87,15 @@ const Cell *Sheet::cell(int row, int col) const
 Cell &Sheet::touch(int row, int col)
 {
     if (row != rowCache_.row) {
-        // Rows mostly come in order: a new last row goes in without a search.
-        if (rows.empty() || rows.rbegin()->first < row)
-            rowCache_.cells = &rows.emplace_hint(rows.end(), row, std::vector<Cell>())->second;
-        else
-            rowCache_.cells = &rows[row];
-        rowCache_.row = row;
+        if (static_cast<size_t>(row) < rowCache_.byNumber.size() && rowCache_.byNumber[static_cast<size_t>(row)]) {
+            rowCache_.row = row;
+            rowCache_.cells = rowCache_.byNumber[static_cast<size_t>(row)];
+        } else if (rows.empty() || rows.rbegin()->first < row) {
+            // Rows mostly come in order: a new last row goes in without a search.
+            cacheRow(row, &rows.emplace_hint(rows.end(), row, std::vector<Cell>())->second);
+        } else {
+            cacheRow(row, &rows[row]);
+        }
     }
     auto &r = *rowCache_.cells;
     if (static_cast<size_t>(col) >= r.size()) {

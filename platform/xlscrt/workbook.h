@@ -161,22 +161,27 @@ public:
     int lastRow() const { return rows.empty() ? -1 : rows.rbegin()->first; }
 
 private:
-    // The row last used: calls go along a row cell after cell. Rows are
-    // never taken out of the map, so the pointer stays good; a copy starts
-    // without it.
+    // The row last used (calls go along a row cell after cell) and every row
+    // met so far by its number (a walk down a column finds each row without
+    // a search). Rows are never taken out of the map, so the pointers stay
+    // good; a copy starts without them.
     struct RowCache {
         int row = -1;
         std::vector<Cell> *cells = nullptr;
+        std::vector<std::vector<Cell> *> byNumber;
         RowCache() = default;
         RowCache(const RowCache &) {}
         RowCache &operator=(const RowCache &)
         {
             row = -1;
             cells = nullptr;
+            byNumber.clear();
             return *this;
         }
     };
     mutable RowCache rowCache_;
+    // Makes the row (held in the map) the cached one.
+    void cacheRow(int row, std::vector<Cell> *cells) const;
 };
 
 using cellref::CellPos;

@@ -7,7 +7,9 @@
 #include <QFileInfo>
 #include <QLocale>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <exception>
 #include <new>
 #include <map>
@@ -33,15 +35,26 @@ struct Pending {
     std::optional<bool> wrap, shrink;
 };
 
+// What a pending set holds, as plain numbers: the texts by their number
+// in State::texts, every attribute -1 when not set.
+struct PendingKey {
+    int32_t v[14];
+    bool operator==(const PendingKey &o) const { return std::memcmp(v, o.v, sizeof v) == 0; }
+};
+
+size_t qHash(const PendingKey &k, size_t seed = 0) noexcept
+{
+    return qHashBits(k.v, sizeof k.v, seed);
+}
+
 struct Session {
     std::unique_ptr<Workbook> book;
     QString path;
     bool readOnly = false;
     int sheet = 0;
     // Writers repeat the same attribute calls cell after cell: each distinct
-    // pending set gets a number, and (set, format before) -> format after is
-    // remembered. Emptied when the default font changes.
-    QHash<QByteArray, uint32_t> pendingIds;
+    // pending set has a number (State::pendingIds), and (set, format before)
+    // -> format after is remembered. Emptied when the default font changes.
     QHash<quint64, uint16_t> memo;
 };
 
@@ -52,7 +65,20 @@ struct State {
     QString lastError;
     QString pendingRef;
     Pending pending;
+    // The number of the pending set: every distinct set gets one, and
+    // (set, attribute added) -> set is remembered, so that a call repeated
+    // cell after cell finds its set without comparing the whole of it.
     uint32_t pendingId = 0;
+    QHash<PendingKey, uint32_t> pendingIds;
+    QHash<quint64, uint32_t> pendingSteps;
+    // Numbers of the number formats and font names the pending sets held.
+    QHash<QString, int32_t> texts;
+    // The last reference read, kept as a copy of its characters (a
+    // reference is short): the calls on one cell repeat it, and a caller
+    // may reuse its text for the next cell.
+    std::array<char16_t, 24> lastRef{};
+    qsizetype lastRefSize = -1;
+    CellRange lastRange;
 };
 
 State &state()
@@ -88,47 +114,43 @@ Session *currentSession()
     return it == s.books.end() ? nullptr : &it->second;
 }
 
-void resetPending()
+uint32_t pendingNumber(const PendingKey &key)
 {
-    State &s = state();
-    s.pendingRef.clear();
-    s.pending = Pending();
+    State &st = state();
+    auto it = st.pendingIds.constFind(key);
+    if (it == st.pendingIds.constEnd())
+        it = st.pendingIds.insert(key, static_cast<uint32_t>(st.pendingIds.size()));
+    return it.value();
 }
 
-QByteArray pendingKey(const Pending &p)
+PendingKey pendingKey(const Pending &p);
+
+void resetPending()
 {
-    QByteArray k;
-    k.reserve(64);
-    auto text = [&](char tag, const std::optional<QString> &v) {
-        if (v) {
-            k.append(tag);
-            k.append(reinterpret_cast<const char *>(v->constData()), v->size() * 2);
-            k.append('\0');
-            k.append('\0');
-        }
-    };
-    auto num = [&](char tag, bool has, int v) {
-        if (has) {
-            k.append(tag);
-            k.append(reinterpret_cast<const char *>(&v), sizeof v);
-        }
-    };
-    auto border = [&](char tag, const std::optional<Border> &b) { num(tag, b.has_value(), b ? b->style << 8 | b->colour : 0); };
-    text('F', p.numberFormat);
-    text('N', p.fontName);
-    num('h', p.fontHeight.has_value(), p.fontHeight.value_or(0));
-    num('c', p.fontColour.has_value(), p.fontColour.value_or(0));
-    num('s', p.fontStyle.has_value(), p.fontStyle.value_or(0));
-    num('u', p.underline.has_value(), p.underline.value_or(0));
-    border('t', p.top);
-    border('b', p.bottom);
-    border('l', p.left);
-    border('r', p.right);
-    num('H', p.horizontal.has_value(), int(p.horizontal.value_or(HAlign::General)));
-    num('V', p.vertical.has_value(), int(p.vertical.value_or(VAlign::Bottom)));
-    num('w', p.wrap.has_value(), p.wrap.value_or(false));
-    num('k', p.shrink.has_value(), p.shrink.value_or(false));
-    return k;
+    State &st = state();
+    st.pendingRef.clear();
+    st.pending = Pending();
+    st.pendingId = pendingNumber(pendingKey(st.pending));
+}
+
+int32_t textNumber(const std::optional<QString> &text)
+{
+    if (!text)
+        return -1;
+    QHash<QString, int32_t> &texts = state().texts;
+    auto it = texts.constFind(*text);
+    if (it == texts.constEnd())
+        it = texts.insert(*text, int32_t(texts.size()));
+    return it.value();
+}
+
+PendingKey pendingKey(const Pending &p)
+{
+    auto num = [](const auto &v) -> int32_t { return v ? int32_t(*v) : -1; };
+    auto border = [](const std::optional<Border> &b) -> int32_t { return b ? b->style << 8 | b->colour : -1; };
+    return PendingKey{{textNumber(p.numberFormat), textNumber(p.fontName), num(p.fontHeight), num(p.fontColour),
+                       num(p.fontStyle), num(p.underline), border(p.top), border(p.bottom), border(p.left),
+                       border(p.right), num(p.horizontal), num(p.vertical), num(p.wrap), num(p.shrink)}};
 }
 
 // The sheet, parsed when first used; nullptr (with the reason as the last
@@ -175,11 +197,24 @@ Sheet *targetSheet(bool write, Session **session = nullptr, bool anyKind = false
 
 bool reference(const QString &ref, CellRange *range)
 {
-    if (!parseReference(ref, range)) {
-        fail(QStringLiteral("bad cell reference: ") + ref.left(40));
-        return false;
+    State &st = state();
+    const qsizetype n = ref.size();
+    if (n == st.lastRefSize && std::memcmp(st.lastRef.data(), ref.utf16(), size_t(n) * sizeof(char16_t)) == 0) {
+        *range = st.lastRange;
+        return true;
     }
-    return true;
+    if (parseReference(ref, range)) {
+        if (n <= qsizetype(st.lastRef.size())) {
+            std::memcpy(st.lastRef.data(), ref.utf16(), size_t(n) * sizeof(char16_t));
+            st.lastRefSize = n;
+            st.lastRange = *range;
+        } else {
+            st.lastRefSize = -1;
+        }
+        return true;
+    }
+    fail(QStringLiteral("bad cell reference: ") + ref.left(40));
+    return false;
 }
 
 QString errorText(uint8_t code)
@@ -218,15 +253,8 @@ bool readNumber(const QString &text, double *v)
 }
 
 // Applies the pending set to every cell of the range.
-int applyPending(const QString &ref)
+int applyPending(Session *ss, Sheet *sh, const CellRange &range)
 {
-    Session *ss = nullptr;
-    Sheet *sh = targetSheet(true, &ss);
-    if (!sh)
-        return 0;
-    CellRange range;
-    if (!reference(ref, &range))
-        return 0;
     State &st = state();
     Workbook &book = *ss->book;
     const Pending &p = st.pending;
@@ -258,37 +286,55 @@ int applyPending(const QString &ref)
         ss->memo.insert(memoKey, after);
         return after;
     };
+    // The cells of a range mostly share their format: the last change is
+    // tried first.
+    std::optional<std::pair<uint16_t, uint16_t>> last;
     for (int r = range.first.row; r <= range.last.row; ++r)
         for (int c = range.first.col; c <= range.last.col; ++c) {
             Cell &cell = sh->touch(r, c);
-            cell.format = transform(cell.format);
+            if (!last || last->first != cell.format)
+                last.emplace(cell.format, transform(cell.format));
+            cell.format = last->second;
         }
     return 1;
 }
 
+// What one attribute call adds to the pending set, as one number: the
+// attribute in the top byte, its value (a text by its number) below.
+enum AttributeTag : uint32_t {
+    TagFormat = 1, TagFontName, TagFontHeight, TagFontColour, TagFontStyle, TagUnderline,
+    TagTop, TagBottom, TagLeft, TagRight, TagHorizontal, TagVertical, TagWrap, TagShrink,
+};
+
+uint32_t change(AttributeTag tag, int32_t value)
+{
+    return uint32_t(tag) << 24 | (uint32_t(value) & 0xFFFFFF);
+}
+
 // Starts (or continues) the pending set for the reference and lets the
-// caller add one attribute.
+// caller add one attribute; set returns the change() it made.
 template <typename F>
 int attribute(const QString &ref, F set)
 {
     State &st = state();
     Session *ss = nullptr;
-    if (!targetSheet(true, &ss))
+    Sheet *sh = targetSheet(true, &ss);
+    if (!sh)
         return 0;
     CellRange range;
     if (!reference(ref, &range))
         return 0;
-    if (st.pendingRef.compare(ref, Qt::CaseInsensitive) != 0) {
+    if (st.pendingRef != ref && st.pendingRef.compare(ref, Qt::CaseInsensitive) != 0) {
         resetPending();
         st.pendingRef = ref;
     }
-    set(st.pending);
-    const QByteArray key = pendingKey(st.pending);
-    auto it = ss->pendingIds.constFind(key);
-    if (it == ss->pendingIds.constEnd())
-        it = ss->pendingIds.insert(key, static_cast<uint32_t>(ss->pendingIds.size()));
+    const uint32_t change = set(st.pending);
+    const quint64 step = (quint64(st.pendingId) << 32) | change;
+    auto it = st.pendingSteps.constFind(step);
+    if (it == st.pendingSteps.constEnd())
+        it = st.pendingSteps.insert(step, pendingNumber(pendingKey(st.pending)));
     st.pendingId = it.value();
-    return applyPending(ref);
+    return applyPending(ss, sh, range);
 }
 
 std::optional<Border> borderOf(int line)
@@ -693,49 +739,70 @@ int XlsPutRowHeight(double points, const QString &ref)
 int XlsPutFormat(const QString &format, const QString &ref)
 {
     return checkedAttribute(!format.isEmpty() && format.size() <= 255, "bad number format", ref,
-                            [&](Pending &p) { p.numberFormat = format; });
+                            [&](Pending &p) {
+                                p.numberFormat = format;
+                                return change(TagFormat, textNumber(p.numberFormat));
+                            });
 }
 
 int XlsPutFontName(const QString &name, const QString &ref)
 {
     return checkedAttribute(!name.isEmpty() && name.size() <= 31, "bad font name", ref,
-                            [&](Pending &p) { p.fontName = name; });
+                            [&](Pending &p) {
+                                p.fontName = name;
+                                return change(TagFontName, textNumber(p.fontName));
+                            });
 }
 
 int XlsPutFontPoint(double points, const QString &ref)
 {
     return checkedAttribute(points >= 1 && points <= 409, "bad font size", ref,
-                            [&](Pending &p) { p.fontHeight = static_cast<uint16_t>(std::lround(points * 20)); });
+                            [&](Pending &p) {
+                                p.fontHeight = static_cast<uint16_t>(std::lround(points * 20));
+                                return change(TagFontHeight, *p.fontHeight);
+                            });
 }
 
 int XlsPutFontColor(int colour, const QString &ref)
 {
     return checkedAttribute((colour >= 0 && colour <= 63) || colour == kAutoColour, "bad colour", ref,
-                            [&](Pending &p) { p.fontColour = static_cast<uint16_t>(colour); });
+                            [&](Pending &p) {
+                                p.fontColour = static_cast<uint16_t>(colour);
+                                return change(TagFontColour, colour);
+                            });
 }
 
 int XlsPutFontStyle(int style, const QString &ref)
 {
     return checkedAttribute(style >= 0 && style <= 3, "bad font style", ref,
-                            [&](Pending &p) { p.fontStyle = style; });
+                            [&](Pending &p) {
+                                p.fontStyle = style;
+                                return change(TagFontStyle, style);
+                            });
 }
 
 int XlsPutFontULine(int underline, const QString &ref)
 {
     return checkedAttribute(underline >= 0 && underline <= 2, "bad underline", ref,
-                            [&](Pending &p) { p.underline = static_cast<uint8_t>(underline); });
+                            [&](Pending &p) {
+                                p.underline = static_cast<uint8_t>(underline);
+                                return change(TagUnderline, underline);
+                            });
 }
 
-static int line(int value, const QString &ref, std::optional<Border> Pending::*side)
+static int line(int value, const QString &ref, std::optional<Border> Pending::*side, AttributeTag tag)
 {
     const auto b = borderOf(value);
-    return checkedAttribute(b.has_value(), "bad border", ref, [&](Pending &p) { p.*side = *b; });
+    return checkedAttribute(b.has_value(), "bad border", ref, [&](Pending &p) {
+        p.*side = *b;
+        return change(tag, b->style << 8 | b->colour);
+    });
 }
 
-int XlsPutLineTop(int value, const QString &ref) { return line(value, ref, &Pending::top); }
-int XlsPutLineBottom(int value, const QString &ref) { return line(value, ref, &Pending::bottom); }
-int XlsPutLineLeft(int value, const QString &ref) { return line(value, ref, &Pending::left); }
-int XlsPutLineRight(int value, const QString &ref) { return line(value, ref, &Pending::right); }
+int XlsPutLineTop(int value, const QString &ref) { return line(value, ref, &Pending::top, TagTop); }
+int XlsPutLineBottom(int value, const QString &ref) { return line(value, ref, &Pending::bottom, TagBottom); }
+int XlsPutLineLeft(int value, const QString &ref) { return line(value, ref, &Pending::left, TagLeft); }
+int XlsPutLineRight(int value, const QString &ref) { return line(value, ref, &Pending::right, TagRight); }
 
 int XlsPutPosHorz(int position, const QString &ref)
 {
@@ -749,14 +816,20 @@ int XlsPutPosHorz(int position, const QString &ref)
         case 26: h = HAlign::CentreAcross; break;
         default: return fail(QStringLiteral("bad horizontal alignment"));
         }
-        return attribute(ref, [&](Pending &p) { p.horizontal = h; });
+        return attribute(ref, [&](Pending &p) {
+            p.horizontal = h;
+            return change(TagHorizontal, int32_t(h));
+        });
     });
 }
 
 int XlsPutPosVert(int position, const QString &ref)
 {
     return checkedAttribute(position >= 0 && position <= 2, "bad vertical alignment", ref,
-                            [&](Pending &p) { p.vertical = static_cast<VAlign>(position); });
+                            [&](Pending &p) {
+                                p.vertical = static_cast<VAlign>(position);
+                                return change(TagVertical, position);
+                            });
 }
 
 static std::optional<bool> onOff(int v)
@@ -771,13 +844,19 @@ static std::optional<bool> onOff(int v)
 int XlsPutOverReturn(int wrap, const QString &ref)
 {
     const auto on = onOff(wrap);
-    return checkedAttribute(on.has_value(), "bad wrap value", ref, [&](Pending &p) { p.wrap = *on; });
+    return checkedAttribute(on.has_value(), "bad wrap value", ref, [&](Pending &p) {
+        p.wrap = *on;
+        return change(TagWrap, *on);
+    });
 }
 
 int XlsPutFit(int shrink, const QString &ref)
 {
     const auto on = onOff(shrink);
-    return checkedAttribute(on.has_value(), "bad shrink value", ref, [&](Pending &p) { p.shrink = *on; });
+    return checkedAttribute(on.has_value(), "bad shrink value", ref, [&](Pending &p) {
+        p.shrink = *on;
+        return change(TagShrink, *on);
+    });
 }
 
 int XlsGetErrorMessage(QString &buffer, int size)

@@ -1,0 +1,337 @@
+// bench_lirvane [rows]: in a fresh folder, makes a general-chart project
+// whose inventory detail table "Table03-10" (12 columns: texts, a date, a
+// quantity and amounts with decimals) holds `rows` records (30,000 unless
+// given), then times
+//   1. the detail export of that table: open the export workbook, append
+//      the job's sheet, read the column layout, write the detail sheet,
+//      close and save;
+//   2. its import back: open the workbook read-only, read the import
+//      layout, read the detail sheet into the project database, close;
+//   3. the declaration export of every table of the project, with the
+//      formula sheet after the last one.
+// Section timers go to stderr; the last line on stdout is
+//   detail_export_rows_per_s=N detail_import_rows_per_s=N declaration_export_ms=N peak_rss_mb=N
+// BENCH_LIRVANE_KEEP=1 keeps the folder (its path goes to stderr).
+#include "conversion/formulas/formula_sheet.h"
+#include "conversion/formulas/row_layouts.h"
+#include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/basReadWrite.h"
+#include "conversion/shell/clsTable.h"
+#include "conversion/workbook/ColumnLayout.h"
+#include "conversion/workbook/DeclarationSheet.h"
+#include "conversion/workbook/DetailSheet.h"
+#include "conversion/workbook/SheetReaders.h"
+#include "conversion/workbook/SummarySheet.h"
+#include "conversion/workbook/run_context.h"
+#include "conversion/workbook/workbook_lifecycle.h"
+#include "platform/win/prompter.h"
+#include "tools/projects/project_maker.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+
+#include <sys/resource.h>
+#include <time.h>
+
+using namespace lirvane;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Processor time of this thread: less disturbed than the wall clock when
+// the machine is busy with other work.
+double cpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1000.0 + double(t.tv_nsec) / 1e6;
+}
+
+long peakRssMb()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss / 1024; // kilobytes on Linux
+}
+
+[[noreturn]] void die(const QString &why)
+{
+    std::fprintf(stderr, "bench_lirvane: %s\n", why.toLocal8Bit().constData());
+    std::exit(1);
+}
+
+const QString kDetailTable = QStringLiteral("Table03-10");
+constexpr qint16 kDeclarationKind = 0;
+constexpr qint16 kDetailKind = 1;
+
+// The records of the inventory table, in the order of its fields: name and
+// specification, unit, date of entry, quantity, unit price, book value,
+// adjusted book value, appraised unit price, appraised value, difference,
+// rate of change, remarks.
+QStringList inventoryRows(int rows)
+{
+    static const char *const names[] = {"Y160型电动机", "齿轮箱JZQ-500", "联轴器", "滚动轴承6208",
+                                        "液压泵CB-B25", "不锈钢板304", "焊丝ER50-6", "密封圈O型"};
+    static const char *const units[] = {"台", "套", "个", "件", "吨", "千克"};
+    static const char *const notes[] = {"", "畅销", "待处理", "", "积压", ""};
+    QStringList values;
+    values.reserve(rows * 12);
+    for (int i = 0; i < rows; ++i) {
+        const int qty = 1 + (i * 37) % 900;
+        const double price = 12.5 + (i * 7919 % 100000) / 100.0;
+        const double book = qty * price;
+        const double newPrice = price * (1.0 + ((i % 21) - 10) / 100.0);
+        const double appraised = std::round(qty * newPrice * 100.0) / 100.0;
+        values << QString::fromUtf8(names[i % 8]) + QString::number(i + 1)
+               << QString::fromUtf8(units[i % 6])
+               << QDate(1995, 1, 1).addDays(i % 3000).toString(QStringLiteral("yyyy-MM-dd"))
+               << QString::number(qty) << QString::number(price, 'f', 2) << QString::number(book, 'f', 2)
+               << QString::number(book, 'f', 2) << QString::number(newPrice, 'f', 2)
+               << QString::number(appraised, 'f', 2) << QString::number(appraised - book, 'f', 2)
+               << QString::number((appraised - book) / book * 100.0, 'f', 2) << QString::fromUtf8(notes[i % 6]);
+    }
+    return values;
+}
+
+// The project: the general-chart sample with `rows` records in the
+// inventory table instead of its three.
+void makeProject(const QString &dataDir, const QString &dbFile, int rows)
+{
+    const QString description = QStringLiteral(NUSK_PROGRAM_DIR "/projects/general.txt");
+    const QString error = tools::makeProject(description, dataDir + dbFile, true);
+    if (!error.isEmpty())
+        die(QStringLiteral("project: ") + error);
+    DbHandle db;
+    if (!OpenDbFile(db, dataDir, dbFile))
+        die(QStringLiteral("project does not open"));
+    const QStringList fields = {"MC", "DW", "RKRQ", "SL", "DJ", "ZMJZ", "TZHZ", "PGDJ", "PGJZ", "ZJZ", "ZZL", "BZ"};
+    const int written = WriteTableRows(TableRequest{db, kDetailTable, "[" + kDetailTable + "]", fields},
+                                       inventoryRows(rows));
+    CloseDbFile(db);
+    if (written != rows)
+        die(QStringLiteral("wrote %1 of %2 records").arg(written).arg(rows));
+}
+
+// The jobs of a declaration run: every table of the array from entry 2 on,
+// in order (job k is entry k + 2).
+std::vector<TableJob> declarationJobs()
+{
+    std::vector<TableJob> jobs;
+    for (size_t p = 2; p < G_Tables.size(); ++p) {
+        const clsTable &t = TableAt(int(p));
+        TableJob job;
+        job.TableName = t.TableName();
+        job.SheetName = t.szCaption(0);
+        for (int i = 1; i <= 4; ++i)
+            job.Title += t.szCaption(i);
+        job.TableType = t.TableType();
+        job.CalcMode = t.CalcMode();
+        jobs.push_back(job);
+    }
+    return jobs;
+}
+
+// Where the time of the detail runs goes, in milliseconds.
+struct Sections {
+    double open = 0, layout = 0, write = 0, close = 0, read = 0;
+};
+Sections g_sections;
+
+// One pass of a run's loop: converts job G_StepIndex and advances it; the
+// pass of the last job ends the run.
+using Step = std::function<void(RunContext &, const QString &dbFile)>;
+
+void runSteps(RunContext &ctx, const QString &dbFile, const Step &step)
+{
+    while (!ctx.Break && !ctx.Finished)
+        step(ctx, dbFile);
+}
+
+// The detail export's pass: every job of the work list is chosen.
+void detailExportStep(RunContext &ctx, const QString &dbFile)
+{
+    const qint16 k = ctx.G_StepIndex;
+    const TableJob &job = ctx.Jobs[size_t(k)];
+    auto t = Clock::now();
+    const int sheet = AddJobSheet(ctx, job);
+    ColumnLayout layout;
+    const bool laidOut = sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind) > 0;
+    g_sections.layout += msSince(t);
+    if (laidOut) {
+        t = Clock::now();
+        QString fault;
+        if (!WriteDetailSheet(ctx.G_BookHandle, job, layout, qint16(sheet), dbFile, ctx.Progress, &fault))
+            die(QStringLiteral("detail sheet: ") + fault);
+        g_sections.write += msSince(t);
+    }
+    ctx.G_StepIndex = qint16(k + 1);
+    if (ctx.G_StepIndex == ctx.G_StepCount) {
+        ctx.Finished = true;
+        t = Clock::now();
+        if (!CloseExportWorkbook(ctx, true))
+            die(QStringLiteral("the detail workbook was not saved"));
+        g_sections.close += msSince(t);
+    }
+}
+
+// The detail import's pass: job k was found on sheet k + 5.
+void detailImportStep(RunContext &ctx, const QString &dbFile)
+{
+    const qint16 k = ctx.G_StepIndex;
+    const TableJob &job = ctx.Jobs[size_t(k)];
+    ColumnLayout layout;
+    if (ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind, true) > 0) {
+        SheetReadOutcome outcome;
+        if (!ReadDetailSheet(ctx.G_BookHandle, layout, qint16(k + kFirstJobSheet), DataFolder(), dbFile, &outcome))
+            die(QStringLiteral("detail sheet not read (%1)").arg(int(outcome.failure)));
+    }
+    ctx.G_StepIndex = qint16(k + 1);
+    if (ctx.G_StepIndex == ctx.G_StepCount) {
+        ctx.Finished = true;
+        CloseImportWorkbook(ctx, true);
+    }
+}
+
+// The declaration export's pass; the formula sheet follows the last table.
+void declarationExportStep(RunContext &ctx, const QString &dbFile)
+{
+    const qint16 k = ctx.G_StepIndex;
+    const TableJob &job = ctx.Jobs[size_t(k)];
+    const int sheet = AddJobSheet(ctx, job);
+    ColumnLayout layout;
+    if (sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDeclarationKind) > 0) {
+        clsTable &table = TableAt(k + 2);
+        table.InitTableCaption(qint16(layout.Columns.size() - 1));
+        if (job.TableType > 2)
+            WriteSummarySheet(ctx.G_BookHandle, job, layout.Columns, qint16(sheet), table);
+        else
+            WriteDeclarationSheet(ctx.G_BookHandle, job, layout.Columns, qint16(sheet), &table);
+    }
+    ctx.G_StepIndex = qint16(k + 1);
+    if (ctx.G_StepIndex == ctx.G_StepCount) {
+        WriteFormulaSheet(ctx.G_BookHandle, ctx.G_StepIndex);
+        ctx.Finished = true;
+        if (!CloseExportWorkbook(ctx, true))
+            die(QStringLiteral("the declaration workbook was not saved"));
+    }
+}
+
+void setUpRun(RunContext &ctx, const QString &root, qint16 kind)
+{
+    ctx.Folders = RunFolders{root + "/data\\", root + "/books\\", QStringLiteral(NUSK_PROGRAM_DIR)};
+    ctx.Project = ProjectLine{"P1", QStringLiteral("华夏机械厂整体资产评估"), QStringLiteral("华夏集团"),
+                              QStringLiteral("华夏机械厂"), "2003-06-30"};
+    ctx.Inprocess = true;
+    ctx.SaveExcelType = kind;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
+    if (rows < 1 || rows > 32760)
+        die(QStringLiteral("rows must lie between 1 and 32760"));
+    QTemporaryDir tmp;
+    tmp.setAutoRemove(qEnvironmentVariableIsEmpty("BENCH_LIRVANE_KEEP"));
+    const QString root = tmp.path();
+    if (!tmp.isValid() || !QDir().mkpath(root + "/data") || !QDir().mkpath(root + "/books"))
+        die(QStringLiteral("no temporary folder"));
+    if (!qEnvironmentVariableIsEmpty("BENCH_LIRVANE_KEEP"))
+        std::fprintf(stderr, "folder: %s\n", qPrintable(root));
+    const QString dataDir = root + "/data/";
+    SetDataFolderSource([dataDir] { return dataDir; });
+    win::ScriptedPrompter prompter; // no run may ask anything
+    const QString dbFile = QStringLiteral("P1.mdb");
+
+    makeProject(dataDir, dbFile, rows);
+    G_ChartCode = 0;
+    InstallCaptionFillers();
+
+    const TableJob detailJob{kDetailTable, QStringLiteral("存货产成品清查评估明细表"), QStringLiteral("表3-10"), 2, 0, 0};
+
+    // 1. Detail export.
+    RunContext exportRun;
+    RunContext &ctx = exportRun;
+    setUpRun(ctx, root, kDetailKind);
+    ctx.Jobs = {detailJob};
+    auto t0 = Clock::now();
+    double c0 = cpuMs();
+    if (!OpenExportWorkbook(ctx, "P1.xls", 1, kDetailKind))
+        die(QStringLiteral("the detail workbook did not open"));
+    runSteps(ctx, dbFile, detailExportStep);
+    const double exportMs = msSince(t0);
+    const double exportCpuMs = cpuMs() - c0;
+    {
+        // The records alone, as the writer reads them (not part of the figures).
+        ColumnLayout layout;
+        ReadColumnLayout(kDetailTable, dbFile, layout, detailJob.TableType, kDetailKind);
+        QStringList values;
+        const auto t = Clock::now();
+        ReadTableData(dbFile, layout, values);
+        g_sections.read = msSince(t);
+    }
+
+    // 2. Detail import of the workbook just written.
+    RunContext importRun;
+    setUpRun(importRun, root, kDetailKind);
+    importRun.Jobs = {detailJob};
+    t0 = Clock::now();
+    c0 = cpuMs();
+    if (!OpenImportWorkbook(importRun, "P1.xls", 1))
+        die(QStringLiteral("the detail workbook did not open for reading"));
+    runSteps(importRun, dbFile, detailImportStep);
+    const double importMs = msSince(t0);
+    const double importCpuMs = cpuMs() - c0;
+    {
+        // What came back must be what went out.
+        DbHandle db;
+        QStringList values;
+        OpenDbFile(db, dataDir, dbFile);
+        const int back = ReadTableRows(TableRequest{db, kDetailTable, QString(), {"MC"}}, values);
+        CloseDbFile(db);
+        if (back != rows)
+            die(QStringLiteral("the import gave %1 of %2 records").arg(back).arg(rows));
+    }
+
+    // 3. Declaration export of every table.
+    if (LoadTables(dbFile) <= 0)
+        die(QStringLiteral("the table catalogue was not read"));
+    RunContext declarationRun;
+    setUpRun(declarationRun, root, kDeclarationKind);
+    declarationRun.Jobs = declarationJobs();
+    t0 = Clock::now();
+    if (!OpenExportWorkbook(declarationRun, "P1D.xls", qint16(declarationRun.Jobs.size()), kDeclarationKind))
+        die(QStringLiteral("the declaration workbook did not open"));
+    WriteCoverSheet(declarationRun);
+    runSteps(declarationRun, dbFile, declarationExportStep);
+    const double declarationMs = msSince(t0);
+
+    if (!prompter.messages().empty())
+        die(QStringLiteral("a run asked: ") + prompter.texts().join(QStringLiteral(" / ")));
+
+    std::fprintf(stderr,
+                 "rows=%d detail_export_ms=%.1f (cpu %.1f; layout %.1f, sheet %.1f of which records read %.1f, "
+                 "close and save %.1f) detail_import_ms=%.1f (cpu %.1f) declaration_tables=%zu\n",
+                 rows, exportMs, exportCpuMs, g_sections.layout, g_sections.write, g_sections.read, g_sections.close,
+                 importMs, importCpuMs, declarationRun.Jobs.size());
+    std::printf("detail_export_rows_per_s=%lld detail_import_rows_per_s=%lld declaration_export_ms=%lld "
+                "peak_rss_mb=%ld\n",
+                llround(rows / (exportMs / 1000.0)), llround(rows / (importMs / 1000.0)), llround(declarationMs),
+                peakRssMb());
+    return 0;
+}

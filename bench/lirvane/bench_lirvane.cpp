@@ -17,6 +17,7 @@
 #include "conversion/shell/basDBMSTGlobal.h"
 #include "conversion/shell/basReadWrite.h"
 #include "conversion/shell/clsTable.h"
+#include "conversion/workbook/ConversionSteps.h"
 #include "conversion/workbook/ColumnLayout.h"
 #include "conversion/workbook/DeclarationSheet.h"
 #include "conversion/workbook/DetailSheet.h"
@@ -106,8 +107,8 @@ QStringList inventoryRows(int rows)
     return values;
 }
 
-// The project: the general-chart sample with `rows` records in the
-// inventory table instead of its three.
+// The project of the detail runs: the small general-chart sample with `rows`
+// records in its inventory table instead of its three.
 void makeProject(const QString &dataDir, const QString &dbFile, int rows)
 {
     const QString description = QStringLiteral(NUSK_PROGRAM_DIR "/projects/general.txt");
@@ -144,89 +145,11 @@ std::vector<TableJob> declarationJobs()
     return jobs;
 }
 
-// Where the time of the detail runs goes, in milliseconds.
-struct Sections {
-    double open = 0, layout = 0, write = 0, close = 0, read = 0;
-};
-Sections g_sections;
-
-// One pass of a run's loop: converts job G_StepIndex and advances it; the
-// pass of the last job ends the run.
-using Step = std::function<void(RunContext &, const QString &dbFile)>;
-
-void runSteps(RunContext &ctx, const QString &dbFile, const Step &step)
+// The drivers' loop: one step per pass until the run ends.
+template <class Step> void runSteps(RunContext &ctx, Step step)
 {
     while (!ctx.Break && !ctx.Finished)
-        step(ctx, dbFile);
-}
-
-// The detail export's pass: every job of the work list is chosen.
-void detailExportStep(RunContext &ctx, const QString &dbFile)
-{
-    const qint16 k = ctx.G_StepIndex;
-    const TableJob &job = ctx.Jobs[size_t(k)];
-    auto t = Clock::now();
-    const int sheet = AddJobSheet(ctx, job);
-    ColumnLayout layout;
-    const bool laidOut = sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind) > 0;
-    g_sections.layout += msSince(t);
-    if (laidOut) {
-        t = Clock::now();
-        QString fault;
-        if (!WriteDetailSheet(ctx.G_BookHandle, job, layout, qint16(sheet), dbFile, ctx.Progress, &fault))
-            die(QStringLiteral("detail sheet: ") + fault);
-        g_sections.write += msSince(t);
-    }
-    ctx.G_StepIndex = qint16(k + 1);
-    if (ctx.G_StepIndex == ctx.G_StepCount) {
-        ctx.Finished = true;
-        t = Clock::now();
-        if (!CloseExportWorkbook(ctx, true))
-            die(QStringLiteral("the detail workbook was not saved"));
-        g_sections.close += msSince(t);
-    }
-}
-
-// The detail import's pass: job k was found on sheet k + 5.
-void detailImportStep(RunContext &ctx, const QString &dbFile)
-{
-    const qint16 k = ctx.G_StepIndex;
-    const TableJob &job = ctx.Jobs[size_t(k)];
-    ColumnLayout layout;
-    if (ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDetailKind, true) > 0) {
-        SheetReadOutcome outcome;
-        if (!ReadDetailSheet(ctx.G_BookHandle, layout, qint16(k + kFirstJobSheet), DataFolder(), dbFile, &outcome))
-            die(QStringLiteral("detail sheet not read (%1)").arg(int(outcome.failure)));
-    }
-    ctx.G_StepIndex = qint16(k + 1);
-    if (ctx.G_StepIndex == ctx.G_StepCount) {
-        ctx.Finished = true;
-        CloseImportWorkbook(ctx, true);
-    }
-}
-
-// The declaration export's pass; the formula sheet follows the last table.
-void declarationExportStep(RunContext &ctx, const QString &dbFile)
-{
-    const qint16 k = ctx.G_StepIndex;
-    const TableJob &job = ctx.Jobs[size_t(k)];
-    const int sheet = AddJobSheet(ctx, job);
-    ColumnLayout layout;
-    if (sheet >= 0 && ReadColumnLayout(job.TableName, dbFile, layout, job.TableType, kDeclarationKind) > 0) {
-        clsTable &table = TableAt(k + 2);
-        table.InitTableCaption(qint16(layout.Columns.size() - 1));
-        if (job.TableType > 2)
-            WriteSummarySheet(ctx.G_BookHandle, job, layout.Columns, qint16(sheet), table);
-        else
-            WriteDeclarationSheet(ctx.G_BookHandle, job, layout.Columns, qint16(sheet), &table);
-    }
-    ctx.G_StepIndex = qint16(k + 1);
-    if (ctx.G_StepIndex == ctx.G_StepCount) {
-        WriteFormulaSheet(ctx.G_BookHandle, ctx.G_StepIndex);
-        ctx.Finished = true;
-        if (!CloseExportWorkbook(ctx, true))
-            die(QStringLiteral("the declaration workbook was not saved"));
-    }
+        step();
 }
 
 void setUpRun(RunContext &ctx, const QString &root, qint16 kind)
@@ -271,11 +194,15 @@ int main(int argc, char **argv)
     ctx.Jobs = {detailJob};
     auto t0 = Clock::now();
     double c0 = cpuMs();
+    ctx.SaveChoice.ListCount = 1;
+    FillSaveChoiceList(ctx.Jobs, ctx.SaveChoice);
+    ctx.SaveChoice.Choose({0});
     if (!OpenExportWorkbook(ctx, "P1.xls", 1, kDetailKind))
         die(QStringLiteral("the detail workbook did not open"));
-    runSteps(ctx, dbFile, detailExportStep);
+    runSteps(ctx, [&] { ExportStepDetail(ctx, dbFile); });
     const double exportMs = msSince(t0);
     const double exportCpuMs = cpuMs() - c0;
+    double recordsReadMs = 0;
     {
         // The records alone, as the writer reads them (not part of the figures).
         ColumnLayout layout;
@@ -283,18 +210,22 @@ int main(int argc, char **argv)
         QStringList values;
         const auto t = Clock::now();
         ReadTableData(dbFile, layout, values);
-        g_sections.read = msSince(t);
+        recordsReadMs = msSince(t);
     }
 
     // 2. Detail import of the workbook just written.
     RunContext importRun;
     setUpRun(importRun, root, kDetailKind);
     importRun.Jobs = {detailJob};
+    importRun.Jobs[0].SheetNo = kFirstJobSheet;
+    importRun.ReadChoice.ListCount = 1;
+    FillReadChoiceList(importRun.Jobs, importRun.ReadChoice, kDetailKind);
+    importRun.ReadChoice.Choose({0});
     t0 = Clock::now();
     c0 = cpuMs();
     if (!OpenImportWorkbook(importRun, "P1.xls", 1))
         die(QStringLiteral("the detail workbook did not open for reading"));
-    runSteps(importRun, dbFile, detailImportStep);
+    runSteps(importRun, [&] { ImportStepDetail(importRun, DataFolder(), dbFile, QStringLiteral("P1.xls")); });
     const double importMs = msSince(t0);
     const double importCpuMs = cpuMs() - c0;
     {
@@ -308,8 +239,13 @@ int main(int argc, char **argv)
             die(QStringLiteral("the import gave %1 of %2 records").arg(back).arg(rows));
     }
 
-    // 3. Declaration export of every table.
-    if (LoadTables(dbFile) <= 0)
+    // 3. Declaration export of every table of the full general-chart sample.
+    const QString fullDb = QStringLiteral("P2.mdb");
+    const QString fullError =
+        tools::makeProject(QStringLiteral(NUSK_PROGRAM_DIR "/projects/full-general.txt"), dataDir + fullDb, true);
+    if (!fullError.isEmpty())
+        die(QStringLiteral("full project: ") + fullError);
+    if (LoadTables(fullDb) <= 0)
         die(QStringLiteral("the table catalogue was not read"));
     RunContext declarationRun;
     setUpRun(declarationRun, root, kDeclarationKind);
@@ -318,17 +254,16 @@ int main(int argc, char **argv)
     if (!OpenExportWorkbook(declarationRun, "P1D.xls", qint16(declarationRun.Jobs.size()), kDeclarationKind))
         die(QStringLiteral("the declaration workbook did not open"));
     WriteCoverSheet(declarationRun);
-    runSteps(declarationRun, dbFile, declarationExportStep);
+    runSteps(declarationRun, [&] { ExportStepDeclaration(declarationRun, fullDb); });
     const double declarationMs = msSince(t0);
 
     if (!prompter.messages().empty())
         die(QStringLiteral("a run asked: ") + prompter.texts().join(QStringLiteral(" / ")));
 
     std::fprintf(stderr,
-                 "rows=%d detail_export_ms=%.1f (cpu %.1f; layout %.1f, sheet %.1f of which records read %.1f, "
-                 "close and save %.1f) detail_import_ms=%.1f (cpu %.1f) declaration_tables=%zu\n",
-                 rows, exportMs, exportCpuMs, g_sections.layout, g_sections.write, g_sections.read, g_sections.close,
-                 importMs, importCpuMs, declarationRun.Jobs.size());
+                 "rows=%d detail_export_ms=%.1f (cpu %.1f; of which the records read %.1f) detail_import_ms=%.1f "
+                 "(cpu %.1f) declaration_tables=%zu\n",
+                 rows, exportMs, exportCpuMs, recordsReadMs, importMs, importCpuMs, declarationRun.Jobs.size());
     std::printf("detail_export_rows_per_s=%lld detail_import_rows_per_s=%lld declaration_export_ms=%lld "
                 "peak_rss_mb=%ld\n",
                 llround(rows / (exportMs / 1000.0)), llround(rows / (importMs / 1000.0)), llround(declarationMs),

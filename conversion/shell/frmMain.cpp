@@ -20,9 +20,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -50,6 +52,23 @@ const KindOption kKindOptions[] = {
     {u"清查评估申报表", QRect(4700, 240, 2055, 240)},
     {u"清查评估明细表", QRect(7000, 240, 2055, 240)},
     {u"清查评估上报表", QRect(9300, 240, 2055, 240)},
+};
+
+// The title over the list. A long folder would run into the kind options:
+// the title is shown shortened in its middle within the space left of them,
+// and whole in its tip; text() is always the whole title.
+class TitleLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        const QRect r = contentsRect();
+        const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, r.width());
+        style()->drawItemText(&painter, r, int(alignment()), palette(), isEnabled(), shown, foregroundRole());
+    }
 };
 
 void setMenuActionsEnabled(const QList<QAction *> &actions, bool flag)
@@ -169,11 +188,10 @@ void frmMain::buildControls()
     Frame1->setObjectName(QStringLiteral("Frame1"));
     Frame1->setGeometry(win::twipsToPixels(QRect(0, 0, 11620, 6015)));
 
-    lblTitle = new QLabel(QStringLiteral("目录"), Frame1);
+    lblTitle = new TitleLabel(QStringLiteral("目录"), Frame1);
     lblTitle->setObjectName(QStringLiteral("lblTitle"));
     lblTitle->setFont(windowFont);
     lblTitle->move(win::twipsToPixels(120), win::twipsToPixels(240));
-    lblTitle->adjustSize();
 
     for (size_t i = 0; i < optTable.size(); ++i) {
         auto *o = new QRadioButton(QString::fromUtf16(kKindOptions[i].caption), Frame1);
@@ -187,6 +205,7 @@ void frmMain::buildControls()
         connect(o, &QRadioButton::clicked, this, [this, i] { optTable_Click(int(i)); });
     }
     optTable[0]->setChecked(true);
+    SetTitle(lblTitle->text());
 
     ListView1 = new QTreeWidget(Frame1);
     ListView1->setObjectName(QStringLiteral("ListView1"));
@@ -342,7 +361,11 @@ void frmMain::FocusFirstLine()
 void frmMain::SetTitle(const QString &title)
 {
     lblTitle->setText(title);
-    lblTitle->adjustSize();
+    lblTitle->setToolTip(title);
+    // Its own size, up to the first kind option.
+    const int room = optTable[0]->x() - lblTitle->x() - win::twipsToPixels(90);
+    const QSize hint = lblTitle->sizeHint();
+    lblTitle->resize(std::max(0, std::min(hint.width(), room)), hint.height());
 }
 
 void frmMain::SetAction(const QString &caption, bool enabled)
@@ -385,6 +408,7 @@ void frmMain::FileSub_Click(int index)
         optTable[2]->setEnabled(false);
         if (optTable[2]->isChecked()) {
             optTable[0]->setChecked(true);
+    SetTitle(lblTitle->text());
             optTable_Click(0);
         }
         ctx_.SelectFlag = 2;

@@ -323,6 +323,22 @@ TEST_F(MainWindowTest, ImportModeListsTheWorkbooksOfTheChosenKind)
     EXPECT_EQ(QStringList({"p"}), lineNames());
 }
 
+// A long folder's title stays clear of the kind options; the label holds the
+// whole title.
+TEST_F(MainWindowTest, ALongFolderTitleStaysClearOfTheKindOptions)
+{
+    const QString deep = testenv::freshDir(QStringLiteral("a-folder-with-a-rather-long-name-for-the-title")) + u'/';
+    setFolders(deep, books);
+    makeSampleProject(deep + "a.mdb", 0);
+    frmMain &w = open();
+    const int shortWidth = w.lblTitle->width();
+    w.FileSub[0]->trigger();
+    EXPECT_EQ(QStringLiteral("数据目录: ") + deep, w.lblTitle->text());
+    EXPECT_GT(w.lblTitle->width(), shortWidth);
+    EXPECT_LT(w.lblTitle->geometry().right(), w.optTable[0]->geometry().left());
+    EXPECT_GE(w.lblTitle->height(), w.lblTitle->sizeHint().height());
+}
+
 TEST_F(MainWindowTest, ImportModeTakesTheReportKindAwayAndExportGivesItBack)
 {
     frmMain &w = open();

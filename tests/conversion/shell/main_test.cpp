@@ -511,6 +511,23 @@ TEST_F(MainWindowTest, AnImportOfAnotherChartIsRefused)
     }
 }
 
+// A workbook without its project database: the chart code reads as 0, and
+// the driver (which tells the user the database is missing) is called;
+// nothing is made in the data folder.
+TEST_F(MainWindowTest, AnImportWithoutItsProjectDatabaseLeavesTheDataFolderAlone)
+{
+    makeWorkbooks(QJsonObject{{books + "lone.xls", book(kGeneralStamp, "0", "x")}});
+    frmMain &w = open();
+    w.FileSub[1]->trigger();
+    selectLine("lone");
+    w.cmdOkCancel[0]->click();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(frmMain::kImportDeclaration, calls[0].driver);
+    EXPECT_EQ(0, calls[0].chart);
+    EXPECT_FALSE(QFile::exists(data + "lone.mdb"));
+    EXPECT_TRUE(QDir(data).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
+}
+
 TEST_F(MainWindowTest, AReportImportIsRefused)
 {
     makeSampleProject(data + "a.mdb", 0);

@@ -582,6 +582,9 @@ TEST_F(MainWindowTest, TheWindowDuringARun)
         EXPECT_EQ(before, lineNames());
         // Closing the window is ignored; the folder settings stay.
         EXPECT_FALSE(w.close());
+        QTest::keyClick(w.optTable[0], Qt::Key_Escape);
+        w.cmdOkCancel_Click(1);
+        w.FileSub_Click(3);
         EXPECT_TRUE(w.isVisible());
         EXPECT_TRUE(G_Environ);
         // Menu commands that reach the window anyway change nothing.

@@ -826,3 +826,47 @@ TEST(LirvaneProgram, OneCopyRunsPerUser)
 }
 
 } // namespace
+
+namespace {
+
+// The sample set-up points the folder settings at its folders where the
+// user has none, and keeps a folder the user has chosen.
+TEST(LirvaneSampleFolders, SetWhereMissingKeptWhereChosen)
+{
+    const QString tool = testenv::binaryDir() + QStringLiteral("/bin/nusk_lirvane_folders");
+    ASSERT_TRUE(QFile::exists(tool)) << tool.toStdString();
+    win::regDeleteKey(win::HKEY_CURRENT_USER, EnvironKey());
+    const QString data = testenv::freshDir(QStringLiteral("sample-data"));
+    const QString books = testenv::freshDir(QStringLiteral("sample-books"));
+    const auto value = [](const QString &name) {
+        const auto v = win::regQueryValue(win::HKEY_CURRENT_USER, EnvironKey(), name);
+        return v ? QString(v->text).remove(QChar(0)) : QStringLiteral("(none)");
+    };
+    const auto run = [&] {
+        QProcess p;
+        p.start(tool, {data, books});
+        EXPECT_TRUE(p.waitForFinished(60000));
+        EXPECT_EQ(0, p.exitCode()) << p.readAllStandardError().toStdString();
+    };
+    run();
+    EXPECT_EQ(data + u'/', value(kSourceDataValue));
+    EXPECT_EQ(books + u'/', value(kDestinationDataValue));
+
+    // Lirvane reads them as its folders.
+    {
+        clsEnviron env;
+        EXPECT_EQ(data + u'/', env.Environment(1));
+        EXPECT_EQ(books + u'/', env.Environment(2));
+    }
+
+    // A folder chosen since is kept; a missing one is set again.
+    const QString chosen = testenv::freshDir(QStringLiteral("chosen")) + u'/';
+    win::regSetString(win::HKEY_CURRENT_USER, EnvironKey(), kSourceDataValue, chosen + QChar(0));
+    win::regDeleteValue(win::HKEY_CURRENT_USER, EnvironKey(), kDestinationDataValue);
+    run();
+    EXPECT_EQ(chosen, value(kSourceDataValue));
+    EXPECT_EQ(books + u'/', value(kDestinationDataValue));
+    win::regDeleteKey(win::HKEY_CURRENT_USER, EnvironKey());
+}
+
+} // namespace

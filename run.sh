@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
 # Builds the suite and starts one of its programs on a sample data folder.
-#   ./run.sh [lirvane|quarno|raxo]      (default: quarno)
+#   ./run.sh [lirvane|quarno|raxo]      (default: lirvane)
 set -euo pipefail
 cd "$(dirname "$0")"
 root=$(pwd)
-program=${1:-quarno}
+program=${1:-lirvane}
 
 case "$program" in
-  quarno) ;;
-  lirvane|raxo)
+  lirvane|quarno) ;;
+  raxo)
     echo "$program is not built yet." >&2
     exit 1 ;;
   *)
@@ -20,16 +20,36 @@ source scripts/deps.sh
 nusk_install_missing
 
 cmake -S . -B build -G Ninja >/dev/null
-# Only what this run needs: the program and the maker of the sample folder
-# (the tests are built by ./test.sh).
-cmake --build build --target Quarno nusk_make_project
 
 # The sample data folder: per chart of accounts a small project and one with
 # the full table catalogue. Samples missing from the folder are made; those
 # there are kept as they are (the user's work on them included).
 data="$root/data"
-mkdir -p "$data"
-build/bin/nusk_make_project "$data"
+make_samples() {
+  mkdir -p "$data"
+  build/bin/nusk_make_project "$data"
+}
+
+if [ "$program" = lirvane ]; then
+  # Only what this run needs: the program (with its workbook templates), the
+  # maker of the sample folder and the tool that points the folder settings
+  # at it (the tests are built by ./test.sh).
+  cmake --build build --target Lirvane nusk_make_project nusk_lirvane_folders
+  make_samples
+  # Exported workbooks go to the folder beside the data folder.
+  workbooks="$root/workbooks"
+  mkdir -p "$workbooks"
+  # Lirvane keeps its two folders in the user's settings store
+  # (~/.config/Nusk/registry.txt). The first run points them at the sample
+  # folders; later runs keep the user's choice.
+  build/bin/nusk_lirvane_folders "$data" "$workbooks"
+  exec build/bin/Lirvane
+fi
+
+# Only what this run needs: the program and the maker of the sample folder
+# (the tests are built by ./test.sh).
+cmake --build build --target Quarno nusk_make_project
+make_samples
 
 # Quarno keeps the last opened path in the INI file named after it, beside it.
 # The first run points it at the sample folder; later runs keep the user's

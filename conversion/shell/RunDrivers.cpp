@@ -129,19 +129,28 @@ QString errorText(const std::exception &e)
 // the copy in ctx.Backup by the exact paths on disk. False, after telling
 // the user why, when no backup could be made; the original is then as it was.
 bool MakeBackup(RunContext &ctx, const QString &original, const QString &folder, const QString &backupName,
-                const QString &refusal)
+                const QString &refusal, const QString &end)
 {
     const QString source = win::resolvePath(original);
     const QString copy = folder + backupName;
     win::FileError e;
-    // A file that is itself named like the backup cannot be its own backup:
-    // deleting the "backup" afterwards would delete the file.
-    if (win::resolvePath(copy) == source)
+    if (win::resolvePath(copy) == source) {
+        // A file that is itself named like the backup cannot be its own
+        // backup: deleting the "backup" afterwards would delete the file.
         e = win::FileError{win::ErrFileAlreadyExists, QStringLiteral("备份文件与该文件同名")};
-    else
+    } else if (win::fileExists(copy)) {
+        // A backup that a run before this one left behind (it ended
+        // abnormally, or its backup could not be put back) may be the only
+        // good copy of another file: it is not replaced.
+        tell(ctx,
+             QStringLiteral("上次处理留下的备份文件") + copy + QStringLiteral("仍然存在,请先将其恢复或移走") + end,
+             win::Buttons::Ok, win::Icon::Exclamation);
+        return false;
+    } else {
         e = win::copyFile(original, copy);
+    }
     if (e) {
-        tell(ctx, refusal + QStringLiteral("无法备份到") + copy + u'\r' + e.description, win::Buttons::Ok,
+        tell(ctx, refusal + QStringLiteral("无法备份到") + copy + end + u'\r' + e.description, win::Buttons::Ok,
              win::Icon::Exclamation);
         return false;
     }
@@ -209,7 +218,7 @@ bool MayOverwrite(const RunContext &ctx, const RunNames &names, bool *exists)
 bool BackUpWorkbook(RunContext &ctx, const RunNames &names)
 {
     if (!MakeBackup(ctx, names.bookPath, ctx.Folders.Workbook, kWorkbookBackup,
-                    QStringLiteral("文件") + names.bookPath))
+                    QStringLiteral("文件") + names.bookPath, kEndExport))
         return false;
     win::deleteFile(names.bookPath);
     return true;
@@ -233,7 +242,7 @@ bool MayImport(const RunContext &ctx, const RunNames &names, const QString &what
 bool BackUpDatabase(RunContext &ctx, const RunNames &names)
 {
     return MakeBackup(ctx, names.dbPath, ctx.Folders.Data, kDatabaseBackup,
-                      QStringLiteral("源数据文件") + names.dbPath);
+                      QStringLiteral("源数据文件") + names.dbPath, kEndImport);
 }
 
 void StartTimer(const RunContext &ctx)

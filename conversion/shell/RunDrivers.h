@@ -29,7 +29,9 @@ class frmGauge;
 // before it replaces it, the import copies the project database to
 // "Temp.MDB" in the data folder before it reads anything into it. The copy
 // is recorded in ctx.Backup by its exact path; a cancelled or failed run
-// puts back that copy and no other, a finished run deletes it.
+// puts back that copy and no other, a finished run deletes it. A file of the
+// backup's name that an earlier run left behind is never replaced: the run
+// does not start, and the user is told where it lies.
 bool ExportDeclarationTables(RunContext &ctx, frmGauge &gauge, const QString &n);
 bool ExportDetailTables(RunContext &ctx, frmGauge &gauge, const QString &n);
 bool ExportReportTables(RunContext &ctx, frmGauge &gauge, const QString &n);

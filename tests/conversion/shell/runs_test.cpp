@@ -314,6 +314,10 @@ TEST_F(Runs, ExportEndStates)
          Book::Old, 0, "无法备份"},
         {"detail, backup cannot be made", 1, Before::BackupBlocked, true, win::Answer::Yes, Choice::All, -1, -1, -1,
          false, Book::Old, 0, "无法备份"},
+        {"stale backup, exists, Yes", 0, Before::StaleBackup, true, win::Answer::Yes, Choice::All, -1, -1, -1, false,
+         Book::Old, 0, "仍然存在"},
+        {"detail, stale backup, exists, Yes", 1, Before::StaleBackup, true, win::Answer::Yes, Choice::All, -1, -1, -1,
+         false, Book::Old, 0, "仍然存在"},
         {"no table but the root", 0, Before::RootOnly, true, win::Answer::Yes, Choice::All, -1, -1, -1, false,
          Book::Old, 0, "中没有可处理的表格"},
         {"report, catalogue unreadable", 2, Before::BadCatalogue, true, win::Answer::Yes, Choice::All, -1, -1, -1,
@@ -342,6 +346,9 @@ TEST_F(Runs, ExportEndStates)
         }
         if (c.setup == Before::BackupBlocked) {
             ASSERT_TRUE(QDir().mkpath(books + "Temp.XLS"));
+        }
+        if (c.setup == Before::StaleBackup) {
+            ASSERT_TRUE(testenv::writeFile(books + "Temp.XLS", kStale));
         }
         if (c.setup == Before::NoTemplate)
             ctx.Folders.Program = root + "/empty";
@@ -377,6 +384,8 @@ TEST_F(Runs, ExportEndStates)
         // The run's own backup never outlives it.
         if (c.setup == Before::BackupBlocked) {
             EXPECT_TRUE(QFileInfo(books + "Temp.XLS").isDir());
+        } else if (c.setup == Before::StaleBackup) {
+            EXPECT_EQ(testenv::readFile(books + "Temp.XLS"), kStale);
         } else {
             EXPECT_TRUE(namesIn(books, "Temp.XLS").isEmpty());
         }
@@ -498,8 +507,10 @@ TEST_F(Runs, ImportEndStates)
          Db::Same, 0, "中没有可处理的表格"},
         {"detail, catalogue unreadable", 1, Before::BadCatalogue, win::Answer::Yes, Choice::All, -1, -1, false,
          Db::Same, 0, "的表格目录无法读取"},
-        {"declaration, stale backup, cancel", 0, Before::StaleBackup, win::Answer::Yes, Choice::All, 1, -1, true,
-         Db::Same, 0, nullptr},
+        {"declaration, stale backup", 0, Before::StaleBackup, win::Answer::Yes, Choice::All, -1, -1, false, Db::Same,
+         0, "仍然存在"},
+        {"detail, stale backup", 1, Before::StaleBackup, win::Answer::Yes, Choice::All, -1, -1, false, Db::Same, 1,
+         "仍然存在"},
         {"detail, names in capitals, finished", 1, Before::UpperCaseNames, win::Answer::Yes, Choice::All, -1, -1, true,
          Db::Changed, 1, nullptr},
         {"declaration, names in capitals, cancel", 0, Before::UpperCaseNames, win::Answer::Yes, Choice::All, 1, -1,
@@ -564,7 +575,7 @@ TEST_F(Runs, ImportEndStates)
         }
         if (c.setup == Before::BackupBlocked) {
             EXPECT_TRUE(QFileInfo(data + "Temp.MDB").isDir());
-        } else if (c.setup == Before::StaleBackup && c.cancelAt < 0) {
+        } else if (c.setup == Before::StaleBackup) {
             EXPECT_EQ(testenv::readFile(data + "Temp.MDB"), kStale);
         } else {
             EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
@@ -573,6 +584,40 @@ TEST_F(Runs, ImportEndStates)
         if (c.message) {
             EXPECT_TRUE(told(c.message)) << prompter.texts().join("|").toStdString();
         }
+    }
+}
+
+// A project named like the backup file cannot be its own backup: the run
+// does not start, and the project's files stay as they are.
+TEST_F(Runs, ProjectNamedLikeTheBackup)
+{
+    struct Case { const char *what; qint16 mode; qint16 kind; } cases[] = {
+        {"declaration export", 1, 0},
+        {"declaration import", 2, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        QDir().mkpath(data);
+        QDir().mkpath(books);
+        makeProject(kThreeTables);
+        ASSERT_TRUE(QFile::rename(data + "P.mdb", data + "Temp.mdb"));
+        ASSERT_TRUE(testenv::writeFile(books + "Temp.xls", kOldBook));
+        const QByteArray db = testenv::readFile(data + "Temp.mdb");
+        prompter.clear();
+        prompter.queue(win::Answer::Yes);
+        ctx.SelectFlag = c.mode;
+        ctx.SaveExcelType = c.kind;
+        ctx.Inprocess = true;
+        gauge = std::make_unique<frmGauge>(ctx);
+        const Driver d = c.mode == 1 ? exportDriver(c.kind) : importDriver(c.kind);
+        EXPECT_FALSE(d(ctx, *gauge, "Temp"));
+        EXPECT_TRUE(told("备份文件与该文件同名")) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(namesIn(data, "Temp.mdb"), QStringList{"Temp.mdb"});
+        EXPECT_EQ(testenv::readFile(data + "Temp.mdb"), db);
+        EXPECT_EQ(namesIn(books, "Temp.xls"), QStringList{"Temp.xls"});
+        EXPECT_EQ(testenv::readFile(books + "Temp.xls"), kOldBook);
+        expectNoRunLeft(c.what);
     }
 }
 

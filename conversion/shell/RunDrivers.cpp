@@ -373,18 +373,25 @@ QStringList CodesRead(const RunContext &ctx)
 }
 
 // TableExcel of the project then lists the tables the import read. Nothing
-// changes when none was read.
+// changes when none was read. The tables read stay read when the list
+// cannot be written.
 void RecordTablesRead(RunContext &ctx, const RunNames &names)
 {
     const QStringList codes = CodesRead(ctx);
     if (codes.isEmpty())
         return;
     DbHandle db;
-    if (!OpenDbFile(db, ctx.Folders.Data, names.dbFile))
-        return; // the open has told why
-    const TableRequest request{db, catalogue::TableExcel, QStringLiteral("[") + catalogue::TableExcel + QStringLiteral("]"),
-                               QStringList{catalogue::fieldName(catalogue::Excel::Code)}};
-    const int written = WriteTableRows(request, codes);
+    int written = -1;
+    try {
+        if (!OpenDbFile(db, ctx.Folders.Data, names.dbFile))
+            return; // the open has told why
+        const TableRequest request{db, catalogue::TableExcel,
+                                   QStringLiteral("[") + catalogue::TableExcel + QStringLiteral("]"),
+                                   QStringList{catalogue::fieldName(catalogue::Excel::Code)}};
+        written = WriteTableRows(request, codes);
+    } catch (...) {
+        written = -1;
+    }
     CloseDbFile(db);
     if (written != codes.size())
         tell(ctx,

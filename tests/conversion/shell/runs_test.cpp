@@ -677,6 +677,30 @@ TEST_F(Runs, FinishedDetailImportRecordsTheTablesRead)
     }
 }
 
+// A finished detail import whose list of tables read cannot be written
+// keeps what it read, drops its backup and tells the user.
+TEST_F(Runs, DetailImportKeepsItsTablesWhenTheListCannotBeWritten)
+{
+    makeProject(kThreeTables);
+    writeWorkbook(1);
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(data + "P.mdb");
+        db.dropTable("TableExcel");
+        db.execute("DELETE FROM [Table04-01]");
+        db.close();
+    }
+    prompter.queue(win::Answer::Yes);
+    EXPECT_TRUE(act(2, 1));
+    expectNoRunLeft("no TableExcel");
+    EXPECT_TRUE(told("未能记入TableExcel")) << prompter.texts().join("|").toStdString();
+    DbHandle h;
+    ASSERT_TRUE(OpenDbFile(h, data, "P.mdb"));
+    QStringList machines;
+    EXPECT_EQ(ReadTableRows(TableRequest{h, "Table04-01", QString(), {"SBMC"}}, machines), 2);
+    CloseDbFile(h);
+    EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
+}
+
 // A failed catalogue load leaves no table of an earlier project for the
 // detail import's scan: the run stops before any workbook is scanned.
 TEST_F(Runs, DetailImportNeverScansWithAnEarlierProjectsTables)

@@ -144,6 +144,7 @@ void startShortfalls(RunContext &ctx)
     if (ctx.G_StepIndex == 0) {
         ctx.TablesNotDone.clear();
         ctx.PartsLeftOut.clear();
+        ctx.TablesRead.clear();
     }
 }
 
@@ -239,6 +240,7 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
     const int k = ctx.G_StepIndex;
     QString notRead;
     QString leftOut;
+    QString code;
     try {
         InstallCaptionFillers();
         startShortfalls(ctx);
@@ -246,6 +248,7 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
         if (j < 0)
             return;
         const TableJob &job = ctx.Jobs.at(size_t(j));
+        code = job.TableName;
         ctx.SetProgressText(QStringLiteral("正在读取") + job.Title);
         const qint16 s = detail ? ctx.ReadChoice.SheetIndex(k) : qint16(k + kFirstJobSheet);
         ColumnLayout layout;
@@ -278,6 +281,8 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
     }
     if (!notRead.isEmpty())
         ctx.TablesNotDone << notRead;
+    else
+        ctx.TablesRead << code;
     if (!leftOut.isEmpty())
         ctx.PartsLeftOut << leftOut;
 

@@ -112,6 +112,8 @@ struct RunContext {
     // was (fields its data table lacks, formula cells not listed).
     QStringList TablesNotDone;
     QStringList PartsLeftOut;
+    // The codes of the tables an import's steps read, in the order read.
+    QStringList TablesRead;
 
     ProgressSink *Progress = nullptr;
     win::Prompter *Prompter = nullptr; // nullptr: the prompter in force
@@ -120,6 +122,8 @@ struct RunContext {
     // (EnableFormControls) and its timer stopped. Either may be empty.
     std::function<void(bool)> EnableFormControls;
     std::function<void()> StopTimer;
+    // Starts the main window's timer once the run's workbook is open; may be empty.
+    std::function<void()> StartTimer;
 
     win::Prompter &prompter() const { return Prompter ? *Prompter : win::prompter(); }
     win::Answer ask(const QString &text, const QString &title, win::Buttons buttons = win::Buttons::Ok,

@@ -700,6 +700,9 @@ TEST_F(Steps, TablesNotReadKeepTheirRowsAndAreTold)
     EXPECT_TRUE(ctx.Finished);
     EXPECT_EQ(stockBefore, rows("Table03-10", kStockFields));
     EXPECT_EQ(QString::fromUtf8(kBankRead), rows("Table03-02", kBankFields));
+    // The tables read, for the driver's record of them; the one not read
+    // is not among them.
+    EXPECT_EQ((QStringList{"Table03-02", "Table04-01"}), ctx.TablesRead);
 
     ASSERT_EQ(1, prompter.texts().size());
     const QString told = prompter.texts().front();

@@ -510,17 +510,18 @@ void frmMain::Action()
                         win::Icon::Information);
         return;
     }
+    const qint16 kind = checkedKind();
+    if (kind != 0 && kind != 1) {
+        // Report workbooks are not read back; no run starts, so none is
+        // left marked as in progress.
+        win::messageBox(this, QStringLiteral("不支持导入上报表"), kTitle, win::Buttons::Ok, win::Icon::Information);
+        return;
+    }
     ctx_.Inprocess = true;
     ctx_.Break = false;
     ctx_.Finished = false;
-    const qint16 kind = checkedKind();
     ctx_.SaveExcelType = kind;
-    if (kind == 0)
-        runDriver(kImportDeclaration, name);
-    else if (kind == 1)
-        runDriver(kImportDetail, name);
-    else
-        win::messageBox(this, QStringLiteral("不支持导入上报表"), kTitle, win::Buttons::Ok, win::Icon::Information);
+    runDriver(kind == 0 ? kImportDeclaration : kImportDetail, name);
 }
 
 void frmMain::runDriver(int d, const QString &name)
@@ -559,7 +560,9 @@ void frmMain::runDriver(int d, const QString &name)
     gauge.Unload();
     ctx_.Progress = nullptr;
     running_ = false;
-    // Whatever way the run ended, the window is usable again.
+    // Whatever way the run ended, no run is in progress any more and the
+    // window is usable again.
+    ctx_.Inprocess = false;
     EnableFormControls(this, true);
     Timer1->setInterval(0);
     Timer1->stop();

@@ -543,7 +543,18 @@ TEST_F(MainWindowTest, AReportImportIsRefused)
     EXPECT_TRUE(calls.empty());
     ASSERT_EQ(1u, prompter.messages().size());
     EXPECT_EQ(QStringLiteral("不支持导入上报表"), prompter.messages()[0].text);
-    EXPECT_TRUE(w.Context().Inprocess);
+    // No run was started, so none stays marked as in progress: the next
+    // action runs instead of answering "没有选择数据!".
+    EXPECT_FALSE(w.Context().Inprocess);
+    makeWorkbooks(QJsonObject{{books + "a.xls", book(kGeneralStamp, "0", "x")}});
+    w.optTable[0]->setChecked(true);
+    w.setSaveExcelType(0);
+    ListWorkbooks(w);
+    selectLine("a");
+    w.cmdOkCancel[0]->click();
+    ASSERT_EQ(1u, calls.size());
+    EXPECT_EQ(frmMain::kImportDeclaration, calls[0].driver);
+    EXPECT_EQ(1u, prompter.messages().size());
 }
 
 // ---------------------------------------------------------------- a run

@@ -14,20 +14,6 @@ bool FileExists(const QString &path)
     return win::fileExists(path);
 }
 
-void EnsureTrailingSlash(QString &path)
-{
-    qsizetype e = path.size();
-    while (e > 0 && path.at(e - 1) == QLatin1Char(' '))
-        --e;
-    if (e > 0) {
-        const QChar last = path.at(e - 1);
-        if (last == QLatin1Char('/') || last == QLatin1Char('\\'))
-            return;
-    }
-    path.truncate(e); // trailing blanks go; a blank path becomes empty
-    path += QLatin1Char('\\');
-}
-
 void CenterForm(QWidget *form, QWidget *owner)
 {
     if (!form)

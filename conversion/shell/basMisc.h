@@ -2,6 +2,9 @@
 // placement and text fitting.
 #pragma once
 
+#include "platform/win/conversions.h"
+#include "platform/win/routines.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -16,14 +19,13 @@ bool FileExists(const QString &path);
 qint32 AnsiByteLen(const QString &text);
 
 // Conversions of loosely typed values (an invalid QVariant is Null); 0 when
-// the value is no number or out of the target's range. Texts are read by
-// win::parseNumber ("1,234" is 1234). Integers take the nearest whole number,
-// a half going to the even neighbour. SafeCDbl removes blanks around a text
-// and every "," in it first.
-qint16 SafeCInt(const QVariant &v);
-qint32 SafeCLng(const QVariant &v);
-float SafeCSng(const QVariant &v);
-double SafeCDbl(const QVariant &v);
+// the value is no number or out of the target's range. Integers take the
+// nearest whole number, a half going to the even neighbour; SafeCDbl removes
+// every "," first. Shared with the other programs.
+using win::SafeCInt;
+using win::SafeCLng;
+using win::SafeCSng;
+using win::SafeCDbl;
 
 // The text without every character that occurs in set.
 QString RemoveChars(const QString &text, const QString &set);
@@ -33,7 +35,7 @@ QString RemoveChars(const QString &text, const QString &set);
 QString PadToByteWidth(const QString &text, int width, int align);
 
 // Appends "\" unless the trimmed path already ends in "/" or "\".
-void EnsureTrailingSlash(QString &path);
+using win::EnsureTrailingSlash;
 
 // Centres form over owner (nullptr: the screen), then moves it right to the
 // screen's left edge or left to its right edge (a form wider than the screen

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "platform/win/registry.h"
+#include "platform/win/routines.h"
 
 #include <QString>
 
@@ -11,13 +12,10 @@ using win::RegRoot;
 using win::HKEY_CURRENT_USER;
 using win::HKEY_LOCAL_MACHINE;
 
-// The stored string, or defaultValue when the key or the value is missing.
-// A value that ends in its NUL comes back without it and trimmed of blanks;
-// other values come back as stored.
-QString GetRegString(RegRoot root, const QString &subKey, const QString &valueName, const QString &defaultValue);
-
-// Creates the key when needed and stores the value followed by one NUL;
-// true when written.
-bool SetRegString(RegRoot root, const QString &subKey, const QString &valueName, const QString &value);
+// The stored string, or the default when the key or the value is missing
+// (trimmed when it ends in its NUL); writing creates the key and stores the
+// text followed by one NUL. Shared with the other programs.
+using win::GetRegString;
+using win::SetRegString;
 
 } // namespace lirvane

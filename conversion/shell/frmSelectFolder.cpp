@@ -13,11 +13,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QStorageInfo>
 #include <QTimer>
 #include <QVBoxLayout>
-
-#include <algorithm>
 
 namespace lirvane {
 
@@ -25,145 +22,7 @@ namespace {
 
 const QString kCaption = QStringLiteral("路径选择");
 
-// An absolute, clean path with "/" separators, each part matched ignoring
-// case; a relative text is taken from the current folder.
-QString nativeFolder(const QString &text)
-{
-    const QString resolved = win::resolvePath(text);
-    return QDir::cleanPath(QDir::current().absoluteFilePath(resolved));
-}
-
-// True when folder lies in (or is) root.
-bool isUnder(const QString &folder, const QString &root)
-{
-    if (root == QLatin1String("/"))
-        return folder.startsWith(QLatin1Char('/'));
-    return folder == root || folder.startsWith(root + QLatin1Char('/'));
-}
-
 } // namespace
-
-// ---------------------------------------------------------------- FolderList
-
-FolderList::FolderList(QWidget *parent) : QListWidget(parent)
-{
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    connect(this, &QListWidget::itemDoubleClicked, this, &FolderList::enter);
-    SetPath(QDir::currentPath());
-}
-
-bool FolderList::SetPath(const QString &path, QString *error)
-{
-    const QString folder = nativeFolder(path);
-    const QFileInfo info(folder);
-    const QDir dir(folder);
-    if (!info.isDir() || !info.isReadable() || !info.isExecutable()) {
-        if (error)
-            *error = win::fileErrorText(info.exists() && info.isDir() ? win::ErrPathFileAccess : win::ErrPathNotFound);
-        return false;
-    }
-    const QStringList subs =
-        dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
-
-    clear();
-    // The way down from the root.
-    QStringList way;
-    for (QDir up(folder);; ) {
-        way.prepend(up.absolutePath());
-        if (up.isRoot() || !up.cdUp())
-            break;
-    }
-    int depth = 0;
-    QListWidgetItem *current = nullptr;
-    for (const QString &p : way) {
-        const QString name = p == QLatin1String("/") ? p : QFileInfo(p).fileName();
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + name, this);
-        item->setData(Qt::UserRole, p);
-        current = item;
-        ++depth;
-    }
-    for (const QString &s : subs) {
-        auto *item = new QListWidgetItem(QString(depth * 2, QLatin1Char(' ')) + s, this);
-        item->setData(Qt::UserRole, dir.absoluteFilePath(s));
-    }
-    setCurrentItem(current);
-    path_ = dir.absolutePath();
-    emit Change();
-    return true;
-}
-
-void FolderList::enter(QListWidgetItem *item)
-{
-    if (!item)
-        return;
-    QString error;
-    if (!SetPath(item->data(Qt::UserRole).toString(), &error))
-        win::messageBox(window(), error, kCaption, win::Buttons::Ok, win::Icon::Exclamation);
-}
-
-void FolderList::keyPressEvent(QKeyEvent *event)
-{
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        QListWidgetItem *item = currentItem();
-        // Enter on another folder opens it; on the current folder it goes to
-        // the window (the default button).
-        if (item && item->data(Qt::UserRole).toString() != path_) {
-            enter(item);
-            event->accept();
-            return;
-        }
-        event->ignore();
-        return;
-    }
-    QListWidget::keyPressEvent(event);
-}
-
-// ---------------------------------------------------------------- DriveList
-
-DriveList::DriveList(QWidget *parent) : QComboBox(parent)
-{
-    QStringList roots{QStringLiteral("/")};
-    for (const QStorageInfo &v : QStorageInfo::mountedVolumes()) {
-        const QString root = v.rootPath();
-        if (v.isValid() && QFileInfo(root).isDir() && !roots.contains(root))
-            roots << root;
-    }
-    SetDrives(roots);
-    connect(this, &QComboBox::currentIndexChanged, this, [this] {
-        if (!quiet_)
-            emit Change();
-    });
-}
-
-QString DriveList::Drive() const { return currentData().toString(); }
-
-void DriveList::SetDrives(const QStringList &roots)
-{
-    QStringList sorted = roots;
-    std::sort(sorted.begin(), sorted.end());
-    quiet_ = true;
-    clear();
-    for (const QString &r : sorted)
-        addItem(r, r);
-    quiet_ = false;
-}
-
-void DriveList::SetDriveOf(const QString &path)
-{
-    const QString folder = nativeFolder(path);
-    int best = -1;
-    qsizetype bestLength = -1;
-    for (int i = 0; i < count(); ++i) {
-        const QString root = itemData(i).toString();
-        if (isUnder(folder, root) && root.size() > bestLength) {
-            best = i;
-            bestLength = root.size();
-        }
-    }
-    quiet_ = true;
-    setCurrentIndex(best);
-    quiet_ = false;
-}
 
 // ---------------------------------------------------------------- frmSelectFolder
 
@@ -278,7 +137,7 @@ void frmSelectFolder::cmdOkClick()
     // A relative folder is kept as the absolute one it names now, as the
     // current folder changes while the program works.
     const QString native = win::toNativeSeparators(text);
-    SetPath(QDir::isRelativePath(native) ? nativeFolder(text) : text);
+    SetPath(QDir::isRelativePath(native) ? win::absoluteFolder(text) : text);
     G_ReturnCode = true;
     accept();
 }

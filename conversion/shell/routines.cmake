@@ -1,6 +1,6 @@
 # Shared routines of Lirvane (registry, INI file, conversions, text fitting).
 add_library(lirvane_routines STATIC
-  basRegister.cpp basRegister.h
+  basRegister.h
   basReadIni.cpp basReadIni.h
   basMisc.cpp basCommonFun.cpp basMisc.h
 )

@@ -42,7 +42,7 @@ QPushButton *makeButton(QWidget *parent, const char *name, const QString &text, 
 AboutWindow::AboutWindow(const AboutDescription &d, QWidget *parent)
     : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                           | Qt::WindowCloseButtonHint),
-      program_(d.program)
+      program_(d.program), sysInfoUnavailable_(d.sysInfoUnavailable)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setModal(true);
@@ -97,6 +97,6 @@ AboutWindow::AboutWindow(const AboutDescription &d, QWidget *parent)
     connect(cmdSysInfo, &QPushButton::clicked, this, &AboutWindow::StartSysInfo);
 }
 
-void AboutWindow::StartSysInfo() { win::StartSysInfo(this, program_); }
+void AboutWindow::StartSysInfo() { win::StartSysInfo(this, program_, sysInfoUnavailable_); }
 
 } // namespace win

@@ -53,6 +53,8 @@ struct AboutDescription {
     Rule rule;
     // The OK button and the system-information button.
     QRect buttonsTwips[2];
+    // The notice of the system-information launcher when no tool is found.
+    QString sysInfoUnavailable = QStringLiteral("此时系统信息无效");
 };
 
 class AboutWindow : public QDialog {
@@ -74,6 +76,7 @@ public:
 
 private:
     QString program_;
+    QString sysInfoUnavailable_;
 };
 
 } // namespace win

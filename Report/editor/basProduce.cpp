@@ -1,0 +1,68 @@
+#include "Report/editor/basProduce.h"
+
+#include "platform/win/sysinfo.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFontDatabase>
+
+namespace raxo {
+
+namespace {
+
+QString &programFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
+
+} // namespace
+
+QStringList FontNameList{QString()};
+
+QString ProgramFolder()
+{
+    const QString &set = programFolderOverride();
+    return set.isEmpty() ? QCoreApplication::applicationDirPath() : set;
+}
+
+void SetProgramFolder(const QString &folder) { programFolderOverride() = folder; }
+
+QString MakePath(const QString &folder, const QString &fileName)
+{
+    return win::MakePath(folder, fileName, ProgramFolder());
+}
+
+void SetComboText(QComboBox *combo, const QString &text)
+{
+    if (!combo)
+        return;
+    if (combo->isEditable()) {
+        combo->setEditText(text);
+        return;
+    }
+    combo->setCurrentIndex(combo->findText(text, Qt::MatchExactly | Qt::MatchCaseSensitive));
+}
+
+void EnumFonts()
+{
+    FontNameList = QStringList{QString()};
+    for (const QString &family : QFontDatabase::families()) {
+        if (!QFontDatabase::isScalable(family))
+            continue;
+        FontNameList.back() = family;
+        FontNameList.append(QString());
+    }
+}
+
+bool ReadMachineValue(win::RegRoot root, const QString &subKey, const QString &valueName, QString &result)
+{
+    return win::GetKeyValue(root, subKey, valueName, result);
+}
+
+void RunSystemInfo(QWidget *owner)
+{
+    win::StartSysInfo(owner, QStringLiteral("Raxo"), QStringLiteral("此时系统信息不可用"));
+}
+
+} // namespace raxo

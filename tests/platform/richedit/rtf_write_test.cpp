@@ -105,7 +105,8 @@ TEST(RtfWrite, RoundTripIsAFixedPointAndKeepsFormats)
     b.select(h - 5, 1);
     EXPECT_EQ(b.selColor(), CharColor::autoColor());
     b.setSelStart(b.length());
-    EXPECT_EQ(b.selAlignment(), Alignment::Justify);
+    EXPECT_EQ(b.selAlignment(), std::nullopt); // justified: no state of the editor's
+    EXPECT_EQ(b.document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
 }
 
 TEST(RtfWrite, ForeignFileReachesAFixedPointAfterOneSave)

@@ -123,6 +123,36 @@ QTextCharFormat insertedFormat(const QTextCharFormat &from)
     return f;
 }
 
+// Bit of a pair of adjacent characters in a pair set of bits (a power of
+// two). Both characters are case folded, so that the set serves searches
+// with and without matching case.
+size_t pairBit(QChar a, QChar b, size_t bits)
+{
+    quint32 h = quint32(a.toCaseFolded().unicode()) * 2654435761u ^ quint32(b.toCaseFolded().unicode()) * 40503u;
+    h ^= h >> 15;
+    return h & (bits - 1);
+}
+
+void addPairs(std::vector<quint64> &set, QStringView t)
+{
+    const size_t bits = set.size() * 64;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const size_t b = pairBit(t[i - 1], t[i], bits);
+        set[b / 64] |= quint64(1) << (b % 64);
+    }
+}
+
+bool hasPairs(const std::vector<quint64> &set, QStringView t)
+{
+    const size_t bits = set.size() * 64;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const size_t b = pairBit(t[i - 1], t[i], bits);
+        if (!(set[b / 64] & (quint64(1) << (b % 64))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDocument(this)), cursor_(doc_)
@@ -152,13 +182,51 @@ void RichDocument::ensureParagraphs() const
         return;
     paraText_.clear();
     paraStart_.clear();
+    paraPairs_.clear();
     paraText_.reserve(size_t(doc_->blockCount()));
     paraStart_.reserve(size_t(doc_->blockCount()));
     for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
         paraText_.push_back(b.text());
         paraStart_.push_back(b.position());
     }
+    paraPairs_.resize(paraText_.size());
+    searchesSinceBuild_ = 0;
     parasValid_ = true;
+}
+
+const std::vector<quint64> &RichDocument::pairsOf(size_t i) const
+{
+    std::vector<quint64> &set = paraPairs_[i];
+    if (set.empty()) {
+        // about eight bits per character, 64 to 8192 bits
+        size_t bits = 64;
+        while (bits < 8192 && bits < size_t(paraText_[i].size()) * 8)
+            bits *= 2;
+        set.assign(bits / 64, 0);
+        addPairs(set, paraText_[i]);
+    }
+    return set;
+}
+
+// Follows a replacement within one paragraph in the paragraph texts.
+void RichDocument::patchParagraph(int pos, int removed, const QString &inserted)
+{
+    const size_t i = size_t(paragraphAt(pos));
+    QString &t = paraText_[i];
+    const qsizetype at = pos - paraStart_[i];
+    t.replace(at, removed, inserted);
+    if (!paraPairs_[i].empty()) {
+        // the pairs the new text makes with itself and its neighbours join
+        // the set; pairs that went stay (the set may hold more than there is)
+        const qsizetype from = std::max<qsizetype>(0, at - 1);
+        const qsizetype to = std::min(t.size(), at + inserted.size() + 1);
+        addPairs(paraPairs_[i], QStringView(t).mid(from, to - from));
+    }
+    const int delta = int(inserted.size()) - removed;
+    if (delta != 0)
+        for (size_t j = i + 1; j < paraStart_.size(); ++j)
+            paraStart_[j] += delta;
+    textValid_ = false;
 }
 
 int RichDocument::paragraphAt(int pos) const
@@ -358,7 +426,13 @@ QString RichDocument::selText() const
 bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &format)
 {
     const QTextCharFormat fmt = insertedFormat(format);
-    const QStringList paras = cleanText(text).split(u'\n');
+    const QString clean = cleanText(text);
+    const QStringList paras = clean.split(u'\n');
+    // text put into one paragraph is followed in the paragraph texts
+    const int s = cursor_.selectionStart();
+    const int e = cursor_.selectionEnd();
+    const bool patch = parasValid_ && paras.size() == 1 && doc_->findBlock(s) == doc_->findBlock(e);
+    patchingText_ = patch;
     cursor_.beginEditBlock();
     cursor_.removeSelectedText();
     for (qsizetype i = 0; i < paras.size(); ++i) {
@@ -368,7 +442,11 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
             cursor_.insertText(paras[i], fmt);
     }
     cursor_.endEditBlock();
-    invalidateText(); // also inside a caller's edit block
+    patchingText_ = false;
+    if (patch)
+        patchParagraph(s, e - s, clean);
+    else
+        invalidateText(); // also inside a caller's edit block
     return true;
 }
 
@@ -587,6 +665,7 @@ FormatResult RichDocument::applyCharFormat(bool protectedTakesIt,
     if (result.refusal != FormatRefusal::None && std::all_of(pieces.begin(), pieces.end(), isParagraphEnd))
         return {false, result.refusal}; // only protected text selected: nothing to format
     QTextCursor c(doc_);
+    patchingText_ = true; // formats change no text
     c.beginEditBlock();
     for (Piece &p : pieces) {
         QTextCharFormat f = p.format;
@@ -603,6 +682,7 @@ FormatResult RichDocument::applyCharFormat(bool protectedTakesIt,
         }
     }
     c.endEditBlock();
+    patchingText_ = false;
     return result;
 }
 
@@ -692,11 +772,18 @@ int RichDocument::findInParagraphs(const QString &needle, int start, int end, in
     ensureParagraphs();
     const Qt::CaseSensitivity cs = (options & FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const QStringMatcher matcher(needle, cs); // prepared once for all paragraphs
+    // pairs of characters outside the basic plane fold as a whole, not by
+    // halves: such a text is searched without the pair sets
+    const bool usePairs = searchesSinceBuild_++ > 0 && needle.size() > 1 && (cs == Qt::CaseSensitive ||
+                                                std::none_of(needle.begin(), needle.end(),
+                                                             [](QChar c) { return c.isSurrogate(); }));
     for (size_t i = size_t(paragraphAt(start)); i < paraText_.size(); ++i) {
         const int ps = paraStart_[i];
         if (ps >= end)
             break;
         const QString &t = paraText_[i];
+        if (usePairs && t.size() >= needle.size() && !hasPairs(pairsOf(i), needle))
+            continue;
         const qsizetype limit = std::min<qsizetype>(t.size(), end - ps);
         const QStringView hay = QStringView(t).left(limit);
         qsizetype from = std::max(0, start - ps);
@@ -791,13 +878,7 @@ int RichDocument::replaceAll(const QString &what, const QString &with, int optio
             c.removeSelectedText();
             if (!value.isEmpty())
                 c.insertText(value, fmt);
-            const int i = paragraphAt(hit);
-            paraText_[size_t(i)].replace(hit - paraStart_[size_t(i)], needle.size(), value);
-            const int delta = int(value.size() - needle.size());
-            if (delta != 0)
-                for (size_t j = size_t(i) + 1; j < paraStart_.size(); ++j)
-                    paraStart_[j] += delta;
-            textValid_ = false;
+            patchParagraph(hit, int(needle.size()), value);
         } else {
             const QStringList paras = value.split(u'\n');
             c.removeSelectedText();

@@ -258,6 +258,8 @@ private:
     void ensureParagraphs() const;
     int paragraphAt(int pos) const;
     int findInParagraphs(const QString &needle, int start, int end, int options) const;
+    const std::vector<quint64> &pairsOf(size_t paragraph) const;
+    void patchParagraph(int pos, int removed, const QString &inserted);
     int findHit(const QString &needle, int start, int end, int options) const;
 
     QTextDocument *doc_ = nullptr;
@@ -273,7 +275,12 @@ private:
     mutable bool textValid_ = false;
     mutable std::vector<QString> paraText_;
     mutable std::vector<int> paraStart_;
+    // Per paragraph, bits set for the pairs of adjacent characters it holds
+    // (or held): a search skips a paragraph that lacks a pair of the text
+    // sought. Empty until a search needs it.
+    mutable std::vector<std::vector<quint64>> paraPairs_;
     mutable bool parasValid_ = false;
+    mutable int searchesSinceBuild_ = 0; // the sets pay off from the second search on
     bool patchingText_ = false; // the caches follow the edit under way
 };
 

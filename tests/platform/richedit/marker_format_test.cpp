@@ -540,4 +540,93 @@ TEST(ReplaceAll, EditsMadeAroundItAreSeen)
     EXPECT_EQ(d.text(), u"yyzero one 2\nthree 2"_qs);
 }
 
+// The document's text as the text document itself gives it.
+QString rawText(const RichDocument &d)
+{
+    QString t = d.document()->toRawText();
+    t.truncate(d.length());
+    t.replace(QChar(QChar::ParagraphSeparator), u'\n');
+    return t;
+}
+
+TEST(SearchAfterEdits, FindsTextThatAnEditJoinedWithItsNeighbours)
+{
+    RichDocument d;
+    d.setText(u"a c\nq"_qs);
+    // searches that miss, so that later searches may skip paragraphs
+    EXPECT_EQ(d.find(u"zz"_qs), -1);
+    EXPECT_EQ(d.find(u"zz"_qs), -1);
+    d.setSelStart(1);
+    ASSERT_TRUE(d.setSelText(u"b"_qs));
+    EXPECT_EQ(d.find(u"ab"_qs), 0);
+    EXPECT_EQ(d.find(u"b "_qs), 1);
+    EXPECT_EQ(d.find(u"AB C"_qs), 0);
+    EXPECT_EQ(d.replaceAll(u" "_qs, u"x"_qs), 1);
+    EXPECT_EQ(d.find(u"bxc"_qs), 1);
+    EXPECT_EQ(d.find(u"q"_qs), 5);
+    d.select(0, 2);
+    d.setSelBold(true); // a format change keeps what searches know
+    EXPECT_EQ(d.find(u"xc\nq"_qs), 2);
+    d.setSelStart(5);
+    ASSERT_TRUE(d.setSelText(u"p\n"_qs)); // a new paragraph
+    EXPECT_EQ(d.find(u"pq"_qs), -1);
+    EXPECT_EQ(d.find(u"q"_qs), 7);
+    EXPECT_EQ(d.text(), rawText(d));
+}
+
+// A run of edits of every kind, each followed by searches that must agree
+// with a plain search of the text the document holds.
+TEST(SearchAfterEdits, AgreesWithThePlainTextThroughARunOfEdits)
+{
+    RichDocument d;
+    d.setText(u"alpha beta\ngamma {_x_} delta\n\nbeta beta"_qs);
+    quint32 seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return int((seed >> 16) % quint32(n));
+    };
+    const QString pieces[] = {u"beta"_qs, u"a"_qs, u"\n"_qs, u" "_qs, u"ta\nga"_qs, u"评估"_qs, u""_qs};
+    const QString needles[] = {u"beta"_qs, u"a b"_qs, u"ta\nga"_qs, u"评估"_qs, u"aa"_qs, u"a\n"_qs};
+    for (int step = 0; step < 300; ++step) {
+        const int len = d.length();
+        switch (next(6)) {
+        case 0: { // typing or replacing a piece
+            const int at = next(len + 1);
+            d.select(at, next(std::min(4, len - at) + 1));
+            d.setSelText(pieces[next(7)]);
+            break;
+        }
+        case 1:
+            d.replaceAll(needles[next(6)], pieces[next(7)], next(2) ? richedit::FindMatchCase : 0);
+            break;
+        case 2: {
+            const int at = next(len + 1);
+            d.select(at, next(len - at + 1));
+            d.setSelBold(next(2) == 0);
+            break;
+        }
+        case 3:
+            d.undo();
+            break;
+        case 4: {
+            const int at = next(len + 1);
+            d.select(at, 0);
+            d.insertMarker(u"m"_qs);
+            break;
+        }
+        default:
+            d.redo();
+            break;
+        }
+        const QString plain = rawText(d);
+        ASSERT_EQ(d.text(), plain) << "step " << step;
+        for (const QString &n : needles) {
+            const int from = next(plain.size() + 1);
+            const int expected = int(plain.indexOf(n, from, Qt::CaseSensitive));
+            ASSERT_EQ(d.find(n, from, -1, richedit::FindMatchCase | richedit::FindNoHighlight), expected)
+                << "step " << step << " " << n.toStdString() << " from " << from;
+        }
+    }
+}
+
 } // namespace

@@ -847,7 +847,11 @@ int RichDocument::replaceAll(const QString &what, const QString &with, int optio
     const QString value = cleanText(with);
     // Replacements within one paragraph patch the paragraph texts as they
     // go; others (paragraph ends taken out or put in) let them be rebuilt.
-    const bool patch = !value.contains(u'\n') && !needle.contains(u'\n');
+    const auto oneParagraph = [](const QString &t) {
+        return std::none_of(t.begin(), t.end(),
+                            [](QChar c) { return c == u'\n' || c == kFrameStart || c == kFrameEnd; });
+    };
+    const bool patch = oneParagraph(value) && oneParagraph(needle);
     int count = 0;
     int pos = std::max(0, start);
     int caret = -1;

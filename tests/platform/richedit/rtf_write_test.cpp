@@ -37,7 +37,7 @@ void buildTemplate(RichDocument &d)
     d.setSelProtected(true);
     d.setSelStart(d.length());
     d.setSelText(u"\nBlack \\ {braces} tab\there"_qs);
-    d.select(m + 9, d.length() - m - 9); // typed after the marker: grey like it, made automatic
+    d.select(m + 9, d.length() - m - 9); // typed after the marker (automatic already), made automatic
     d.setSelColor(CharColor::autoColor());
     d.select(d.length() - 4, 4);
     d.setSelColor(CharColor::of(0, 0, 0));

@@ -8,6 +8,7 @@
 #include <QTest>
 #include <QTextBlock>
 #include <QTextDocument>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -627,6 +628,26 @@ TEST(SearchAfterEdits, AgreesWithThePlainTextThroughARunOfEdits)
                 << "step " << step << " " << n.toStdString() << " from " << from;
         }
     }
+}
+
+TEST(SearchAfterEdits, TablesKeepOnePositionSpace)
+{
+    RichDocument d;
+    d.setText(u"before\nafter"_qs);
+    QTextCursor c(d.document());
+    c.setPosition(7);
+    QTextTable *t = c.insertTable(2, 2);
+    t->cellAt(0, 0).firstCursorPosition().insertText(u"a1"_qs);
+    t->cellAt(1, 1).firstCursorPosition().insertText(u"b2 值"_qs);
+    const QString plain = rawText(d);
+    EXPECT_EQ(d.text(), plain);
+    for (const QString &n : {u"a1"_qs, u"b2"_qs, u"值"_qs, u"after"_qs}) {
+        EXPECT_EQ(d.find(n, 0, -1, richedit::FindNoHighlight), int(plain.indexOf(n))) << n.toStdString();
+        EXPECT_EQ(d.find(n, 0, -1, richedit::FindNoHighlight), int(plain.indexOf(n))) << n.toStdString();
+    }
+    EXPECT_EQ(d.replaceAll(u"b2"_qs, u"B22"_qs), 1);
+    EXPECT_EQ(d.text(), rawText(d));
+    EXPECT_EQ(d.find(u"after"_qs, 0, -1, richedit::FindNoHighlight), int(rawText(d).indexOf(u"after"_qs)));
 }
 
 } // namespace

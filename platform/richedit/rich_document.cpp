@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPagedPaintDevice>
+#include <QStringMatcher>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -104,6 +105,54 @@ QString cleanText(const QString &text)
     return t;
 }
 
+// The marks at which a frame (a table) begins and ends in the text.
+constexpr char16_t kFrameStart = 0xFDD0;
+constexpr char16_t kFrameEnd = 0xFDD1;
+
+// The format text typed or inserted at a place takes from the character
+// there: never protection (nor picture data), and not the colour of a
+// protected character, so that text typed after a marker is not grey.
+QTextCharFormat insertedFormat(const QTextCharFormat &from)
+{
+    QTextCharFormat f = from;
+    if (f.boolProperty(prop::Protected))
+        f.clearForeground();
+    f.clearProperty(prop::Protected);
+    f.clearProperty(prop::RawPicture);
+    f.clearProperty(QTextFormat::ObjectIndex);
+    return f;
+}
+
+// Bit of a pair of adjacent characters in a pair set of bits (a power of
+// two). Both characters are case folded, so that the set serves searches
+// with and without matching case.
+size_t pairBit(QChar a, QChar b, size_t bits)
+{
+    quint32 h = quint32(a.toCaseFolded().unicode()) * 2654435761u ^ quint32(b.toCaseFolded().unicode()) * 40503u;
+    h ^= h >> 15;
+    return h & (bits - 1);
+}
+
+void addPairs(std::vector<quint64> &set, QStringView t)
+{
+    const size_t bits = set.size() * 64;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const size_t b = pairBit(t[i - 1], t[i], bits);
+        set[b / 64] |= quint64(1) << (b % 64);
+    }
+}
+
+bool hasPairs(const std::vector<quint64> &set, QStringView t)
+{
+    const size_t bits = set.size() * 64;
+    for (qsizetype i = 1; i < t.size(); ++i) {
+        const size_t b = pairBit(t[i - 1], t[i], bits);
+        if (!(set[b / 64] & (quint64(1) << (b % 64))))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDocument(this)), cursor_(doc_)
@@ -111,7 +160,8 @@ RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDoc
     doc_->setUndoRedoEnabled(true);
     // contentsChange comes only while a layout exists; contentsChanged always
     connect(doc_, &QTextDocument::contentsChanged, this, [this] {
-        textValid_ = false;
+        if (!patchingText_)
+            invalidateText();
         if (!loading_)
             emit changed();
     });
@@ -120,15 +170,87 @@ RichDocument::RichDocument(QObject *parent) : QObject(parent), doc_(new QTextDoc
 
 RichDocument::~RichDocument() = default;
 
+void RichDocument::invalidateText()
+{
+    textValid_ = false;
+    parasValid_ = false;
+}
+
+void RichDocument::ensureParagraphs() const
+{
+    if (parasValid_)
+        return;
+    paraText_.clear();
+    paraStart_.clear();
+    paraPairs_.clear();
+    paraText_.reserve(size_t(doc_->blockCount()));
+    paraStart_.reserve(size_t(doc_->blockCount()));
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next()) {
+        paraText_.push_back(b.text());
+        paraStart_.push_back(b.position());
+    }
+    paraPairs_.resize(paraText_.size());
+    searchesSinceBuild_ = 0;
+    parasValid_ = true;
+}
+
+const std::vector<quint64> &RichDocument::pairsOf(size_t i) const
+{
+    std::vector<quint64> &set = paraPairs_[i];
+    if (set.empty()) {
+        // about eight bits per character, 64 to 8192 bits
+        size_t bits = 64;
+        while (bits < 8192 && bits < size_t(paraText_[i].size()) * 8)
+            bits *= 2;
+        set.assign(bits / 64, 0);
+        addPairs(set, paraText_[i]);
+    }
+    return set;
+}
+
+// Follows a replacement within one paragraph in the paragraph texts.
+void RichDocument::patchParagraph(int pos, int removed, const QString &inserted)
+{
+    const size_t i = size_t(paragraphAt(pos));
+    QString &t = paraText_[i];
+    const qsizetype at = pos - paraStart_[i];
+    t.replace(at, removed, inserted);
+    if (!paraPairs_[i].empty()) {
+        // the pairs the new text makes with itself and its neighbours join
+        // the set; pairs that went stay (the set may hold more than there is)
+        const qsizetype from = std::max<qsizetype>(0, at - 1);
+        const qsizetype to = std::min(t.size(), at + inserted.size() + 1);
+        addPairs(paraPairs_[i], QStringView(t).mid(from, to - from));
+    }
+    const int delta = int(inserted.size()) - removed;
+    if (delta != 0)
+        for (size_t j = i + 1; j < paraStart_.size(); ++j)
+            paraStart_[j] += delta;
+    textValid_ = false;
+}
+
+int RichDocument::paragraphAt(int pos) const
+{
+    const auto it = std::upper_bound(paraStart_.begin(), paraStart_.end(), pos);
+    return std::max(0, int(it - paraStart_.begin()) - 1);
+}
+
 const QString &RichDocument::plainText() const
 {
     if (!textValid_) {
-        textCache_ = doc_->toRawText();
-        // the document's final paragraph end is not text
-        const int n = doc_->characterCount() - 1;
-        if (textCache_.size() > n)
-            textCache_.truncate(n);
-        textCache_.replace(QChar(QChar::ParagraphSeparator), u'\n');
+        ensureParagraphs();
+        textCache_.clear();
+        textCache_.reserve(doc_->characterCount());
+        for (size_t i = 0; i < paraText_.size(); ++i) {
+            textCache_ += paraText_[i];
+            if (i + 1 < paraText_.size()) {
+                // a paragraph ends in a paragraph separator or, where a table
+                // or frame begins or ends, in the frame's own mark
+                const int sep = paraStart_[i] + int(paraText_[i].size());
+                const QChar c = doc_->characterAt(sep);
+                textCache_ += c == QChar(QChar::ParagraphSeparator) ? QChar(u'\n') : c;
+            }
+        }
         textValid_ = true;
     }
     return textCache_;
@@ -160,7 +282,7 @@ void RichDocument::finishLoad()
 {
     doc_->setUndoRedoEnabled(true);
     doc_->setModified(false);
-    textValid_ = false;
+    invalidateText();
     cursor_ = QTextCursor(doc_);
     cursor_.setPosition(0);
     loading_ = false;
@@ -293,11 +415,7 @@ void RichDocument::caretMoved()
 {
     if (cursor_.hasSelection())
         return;
-    QTextCharFormat f = formatBeforeCaret(cursor_.position());
-    f.clearProperty(prop::Protected);
-    f.clearProperty(prop::RawPicture);
-    f.clearProperty(QTextFormat::ObjectIndex);
-    typing_ = f;
+    typing_ = insertedFormat(formatBeforeCaret(cursor_.position()));
 }
 
 QString RichDocument::selText() const
@@ -307,10 +425,14 @@ QString RichDocument::selText() const
 
 bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &format)
 {
-    QTextCharFormat fmt = format;
-    fmt.clearProperty(prop::Protected);
-    fmt.clearProperty(prop::RawPicture);
-    const QStringList paras = cleanText(text).split(u'\n');
+    const QTextCharFormat fmt = insertedFormat(format);
+    const QString clean = cleanText(text);
+    const QStringList paras = clean.split(u'\n');
+    // text put into one paragraph is followed in the paragraph texts
+    const int s = cursor_.selectionStart();
+    const int e = cursor_.selectionEnd();
+    const bool patch = parasValid_ && paras.size() == 1 && doc_->findBlock(s) == doc_->findBlock(e);
+    patchingText_ = patch;
     cursor_.beginEditBlock();
     cursor_.removeSelectedText();
     for (qsizetype i = 0; i < paras.size(); ++i) {
@@ -320,7 +442,11 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
             cursor_.insertText(paras[i], fmt);
     }
     cursor_.endEditBlock();
-    textValid_ = false; // also inside a caller's edit block
+    patchingText_ = false;
+    if (patch)
+        patchParagraph(s, e - s, clean);
+    else
+        invalidateText(); // also inside a caller's edit block
     return true;
 }
 
@@ -354,7 +480,7 @@ bool RichDocument::setSelRtf(const QByteArray &rtf)
     cursor_.removeSelectedText();
     insertRtfContent(cursor_, content, false);
     cursor_.endEditBlock();
-    textValid_ = false;
+    invalidateText();
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();
@@ -490,6 +616,8 @@ std::optional<Alignment> RichDocument::selAlignment() const
     const QTextBlock first = doc_->findBlock(s);
     const QTextBlock last = doc_->findBlock(std::max(s, e - 1));
     const Alignment a = alignmentOf(first.blockFormat());
+    if (a == Alignment::Justify)
+        return std::nullopt; // no state of the editor's
     for (QTextBlock b = first; b.isValid(); b = b.next()) {
         if (alignmentOf(b.blockFormat()) != a)
             return std::nullopt;
@@ -499,17 +627,17 @@ std::optional<Alignment> RichDocument::selAlignment() const
     return a;
 }
 
-bool RichDocument::applyCharFormat(bool checkProtection, const std::function<void(QTextCharFormat &)> &edit)
+FormatResult RichDocument::applyCharFormat(bool protectedTakesIt,
+                                           const std::function<void(QTextCharFormat &)> &edit)
 {
     const int s = selStart();
     const int e = s + selLength();
     if (s == e) {
         edit(typing_);
         typing_.clearProperty(prop::Protected);
-        return true;
+        return {};
     }
-    if (checkProtection && anyProtected(s, e))
-        return false;
+    FormatResult result;
     // Fragments are collected first: changing formats may merge them.
     struct Piece { int start; int end; QTextCharFormat format; };
     std::vector<Piece> pieces;
@@ -518,15 +646,26 @@ bool RichDocument::applyCharFormat(bool checkProtection, const std::function<voi
             const QTextFragment f = it.fragment();
             const int fs = std::max(f.position(), s);
             const int fe = std::min(f.position() + f.length(), e);
-            if (fs < fe)
-                pieces.push_back({fs, fe, f.charFormat()});
+            if (fs >= fe)
+                continue;
+            if (!protectedTakesIt && f.charFormat().boolProperty(prop::Protected)) {
+                result.refusal = FormatRefusal::ProtectedText;
+                continue;
+            }
+            pieces.push_back({fs, fe, f.charFormat()});
         }
         // the paragraph end inside the selection keeps in step with its text
         const int sep = b.position() + b.length() - 1;
         if (sep >= s && sep < e && b.next().isValid())
             pieces.push_back({sep, sep + 1, b.next().charFormat()});
     }
+    const auto isParagraphEnd = [this](const Piece &p) {
+        return p.end - p.start == 1 && doc_->characterAt(p.start) == QChar(QChar::ParagraphSeparator);
+    };
+    if (result.refusal != FormatRefusal::None && std::all_of(pieces.begin(), pieces.end(), isParagraphEnd))
+        return {false, result.refusal}; // only protected text selected: nothing to format
     QTextCursor c(doc_);
+    patchingText_ = true; // formats change no text
     c.beginEditBlock();
     for (Piece &p : pieces) {
         QTextCharFormat f = p.format;
@@ -534,7 +673,7 @@ bool RichDocument::applyCharFormat(bool checkProtection, const std::function<voi
         f.clearProperty(QTextFormat::ObjectIndex);
         c.setPosition(p.start);
         c.setPosition(p.end, QTextCursor::KeepAnchor);
-        if (p.end - p.start == 1 && doc_->characterAt(p.start) == QChar(QChar::ParagraphSeparator)) {
+        if (isParagraphEnd(p)) {
             f.clearProperty(prop::Protected);
             c.setPosition(p.end);
             c.setBlockCharFormat(f);
@@ -543,20 +682,21 @@ bool RichDocument::applyCharFormat(bool checkProtection, const std::function<voi
         }
     }
     c.endEditBlock();
-    return true;
+    patchingText_ = false;
+    return result;
 }
 
-bool RichDocument::setSelBold(bool on)
+FormatResult RichDocument::setSelBold(bool on)
 {
     return applyCharFormat(true, [on](QTextCharFormat &f) { f.setFontWeight(on ? QFont::Bold : QFont::Normal); });
 }
 
-bool RichDocument::setSelItalic(bool on)
+FormatResult RichDocument::setSelItalic(bool on)
 {
     return applyCharFormat(true, [on](QTextCharFormat &f) { f.setFontItalic(on); });
 }
 
-bool RichDocument::setSelUnderline(bool on)
+FormatResult RichDocument::setSelUnderline(bool on)
 {
     return applyCharFormat(true, [on](QTextCharFormat &f) {
         f.clearProperty(prop::UnderlineWord);
@@ -564,23 +704,27 @@ bool RichDocument::setSelUnderline(bool on)
     });
 }
 
-bool RichDocument::setSelStrikeThru(bool on)
+FormatResult RichDocument::setSelStrikeThru(bool on)
 {
-    return applyCharFormat(true, [on](QTextCharFormat &f) { f.setFontStrikeOut(on); });
+    // not among the formats a marker hands on to its value
+    return applyCharFormat(false, [on](QTextCharFormat &f) { f.setFontStrikeOut(on); });
 }
 
-bool RichDocument::setSelFontName(const QString &name)
+FormatResult RichDocument::setSelFontName(const QString &name)
 {
-    return applyCharFormat(true, [&name](QTextCharFormat &f) {
+    const QString n = name.trimmed();
+    if (n.isEmpty())
+        return {false, FormatRefusal::BadValue};
+    return applyCharFormat(true, [&n](QTextCharFormat &f) {
         f.clearProperty(QTextFormat::FontFamily);
-        f.setFontFamilies(QStringList{name});
+        f.setFontFamilies(QStringList{n});
     });
 }
 
-bool RichDocument::setSelFontSize(double points)
+FormatResult RichDocument::setSelFontSize(double points)
 {
-    if (!(points > 0))
-        return false;
+    if (!(points > 0 && points <= kMaxFontSize))
+        return {false, FormatRefusal::BadValue};
     return applyCharFormat(true, [points](QTextCharFormat &f) { f.setFontPointSize(points); });
 }
 
@@ -588,7 +732,7 @@ void RichDocument::setSelProtected(bool on)
 {
     if (selLength() == 0)
         return; // a caret has no character to protect; typed text never is
-    applyCharFormat(false, [on](QTextCharFormat &f) {
+    applyCharFormat(true, [on](QTextCharFormat &f) {
         if (on)
             f.setProperty(prop::Protected, true);
         else
@@ -598,7 +742,7 @@ void RichDocument::setSelProtected(bool on)
 
 void RichDocument::setSelColor(CharColor color)
 {
-    applyCharFormat(false, [color](QTextCharFormat &f) {
+    applyCharFormat(true, [color](QTextCharFormat &f) {
         if (color.automatic)
             f.clearForeground();
         else
@@ -621,33 +765,232 @@ void RichDocument::setSelAlignment(Alignment a)
 
 // ---- find ---------------------------------------------------------------------
 
-int RichDocument::find(const QString &what, int start, int end, int options)
+// Searches the text paragraph by paragraph (for text without paragraph
+// ends): no copy of the whole text is needed after a replacement.
+int RichDocument::findInParagraphs(const QString &needle, int start, int end, int options) const
 {
-    if (what.isEmpty())
-        return -1;
-    const QString &text = plainText();
-    const int n = int(text.size());
+    ensureParagraphs();
+    const Qt::CaseSensitivity cs = (options & FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const QStringMatcher matcher(needle, cs); // prepared once for all paragraphs
+    // pairs of characters outside the basic plane fold as a whole, not by
+    // halves: such a text is searched without the pair sets
+    const bool usePairs = searchesSinceBuild_++ > 0 && needle.size() > 1 && (cs == Qt::CaseSensitive ||
+                                                std::none_of(needle.begin(), needle.end(),
+                                                             [](QChar c) { return c.isSurrogate(); }));
+    for (size_t i = size_t(paragraphAt(start)); i < paraText_.size(); ++i) {
+        const int ps = paraStart_[i];
+        if (ps >= end)
+            break;
+        const QString &t = paraText_[i];
+        if (usePairs && t.size() >= needle.size() && !hasPairs(pairsOf(i), needle))
+            continue;
+        const qsizetype limit = std::min<qsizetype>(t.size(), end - ps);
+        const QStringView hay = QStringView(t).left(limit);
+        qsizetype from = std::max(0, start - ps);
+        while (from + needle.size() <= limit) {
+            const qsizetype hit = matcher.indexIn(hay, from);
+            if (hit < 0)
+                break;
+            // a paragraph's edges are word boundaries
+            if (!(options & FindWholeWord) || (wordBoundary(t, hit) && wordBoundary(t, hit + needle.size())))
+                return ps + int(hit);
+            from = hit + 1;
+        }
+    }
+    return -1;
+}
+
+// The first hit of needle (breaks normalized) within [start, end), or -1.
+int RichDocument::findHit(const QString &needle, int start, int end, int options) const
+{
+    const int n = length();
     if (end < 0 || end > n)
         end = n;
     start = std::max(0, start);
-    if (start >= end)
+    if (needle.isEmpty() || start >= end)
         return -1;
+    // text that spans paragraphs (or holds a frame mark) is searched whole
+    const bool oneParagraph = std::none_of(needle.begin(), needle.end(), [](QChar c) {
+        return c == u'\n' || c == kFrameStart || c == kFrameEnd;
+    });
+    if (oneParagraph)
+        return findInParagraphs(needle, start, end, options);
+    const QString &text = plainText();
     const QStringView hay = QStringView(text).left(end);
     const Qt::CaseSensitivity cs = (options & FindMatchCase) ? Qt::CaseSensitive : Qt::CaseInsensitive;
-    const QString needle = normalizeBreaks(what);
     qsizetype from = start;
     while (true) {
         const qsizetype hit = hay.indexOf(needle, from, cs);
         if (hit < 0)
             return -1;
-        if (!(options & FindWholeWord) ||
-            (wordBoundary(text, hit) && wordBoundary(text, hit + needle.size()))) {
-            if (!(options & FindNoHighlight))
-                select(int(hit), int(needle.size()));
+        if (!(options & FindWholeWord) || (wordBoundary(text, hit) && wordBoundary(text, hit + needle.size())))
             return int(hit);
-        }
         from = hit + 1;
     }
+}
+
+int RichDocument::find(const QString &what, int start, int end, int options)
+{
+    const QString needle = normalizeBreaks(what);
+    const int hit = findHit(needle, start, end, options);
+    if (hit >= 0 && !(options & FindNoHighlight))
+        select(hit, int(needle.size()));
+    return hit;
+}
+
+int RichDocument::replaceAll(const QString &what, const QString &with, int options, int start, bool unprotect,
+                             CharColor color)
+{
+    const QString needle = normalizeBreaks(what);
+    if (needle.isEmpty())
+        return 0;
+    const QString value = cleanText(with);
+    // Replacements within one paragraph patch the paragraph texts as they
+    // go; others (paragraph ends taken out or put in) let them be rebuilt.
+    const auto oneParagraph = [](const QString &t) {
+        return std::none_of(t.begin(), t.end(),
+                            [](QChar c) { return c == u'\n' || c == kFrameStart || c == kFrameEnd; });
+    };
+    const bool patch = oneParagraph(value) && oneParagraph(needle);
+    int count = 0;
+    int pos = std::max(0, start);
+    int caret = -1;
+    QTextCursor c(doc_);
+    patchingText_ = patch;
+    c.beginEditBlock();
+    while (true) {
+        const int hit = findHit(needle, pos, -1, options);
+        if (hit < 0)
+            break;
+        const int end = hit + int(needle.size());
+        if (!unprotect && anyProtected(hit, end)) {
+            pos = end; // protected text stays as it is
+            continue;
+        }
+        QTextCharFormat fmt = charFormatAt(hit);
+        if (unprotect) {
+            fmt.clearProperty(prop::Protected);
+            if (color.automatic)
+                fmt.clearForeground();
+            else
+                fmt.setForeground(QColor::fromRgb(color.rgb | 0xFF000000u));
+        }
+        fmt = insertedFormat(fmt);
+        c.setPosition(hit);
+        c.setPosition(end, QTextCursor::KeepAnchor);
+        if (patch) {
+            c.removeSelectedText();
+            if (!value.isEmpty())
+                c.insertText(value, fmt);
+            patchParagraph(hit, int(needle.size()), value);
+        } else {
+            const QStringList paras = value.split(u'\n');
+            c.removeSelectedText();
+            for (qsizetype k = 0; k < paras.size(); ++k) {
+                if (k > 0)
+                    c.insertBlock(c.blockFormat(), fmt);
+                if (!paras[k].isEmpty())
+                    c.insertText(paras[k], fmt);
+            }
+            invalidateText();
+        }
+        pos = hit + int(value.size());
+        caret = pos;
+        ++count;
+    }
+    c.endEditBlock();
+    patchingText_ = false;
+    if (caret >= 0)
+        select(caret, 0);
+    return count;
+}
+
+// ---- markers ------------------------------------------------------------------
+
+QString RichDocument::markerText(const QString &name)
+{
+    return u" {_"_qs + name + u"_} "_qs;
+}
+
+MarkerResult RichDocument::insertMarker(const QString &name)
+{
+    if (selProtected().value_or(false))
+        return MarkerResult::CaretProtected;
+    if (selLength() > 0)
+        return MarkerResult::TextSelected;
+    const int c = selStart();
+    const QString marker = markerText(name);
+    beginEditBlock();
+    const bool ok = setSelText(marker);
+    if (ok) {
+        select(c, int(marker.size()));
+        setSelColor(CharColor::of(kMarkerGrey));
+        setSelProtected(true);
+    }
+    endEditBlock();
+    return ok ? MarkerResult::Done : MarkerResult::CaretProtected;
+}
+
+MarkerResult RichDocument::canDeleteMarker() const
+{
+    if (!selProtected().value_or(false))
+        return MarkerResult::NotOnMarker;
+    if (selLength() > 0)
+        return MarkerResult::ProtectedSelection;
+    return MarkerResult::Done;
+}
+
+std::pair<int, int> RichDocument::markerAtCaret() const
+{
+    const QString &t = plainText();
+    const int n = int(t.size());
+    const int c = std::clamp(selStart(), 0, n);
+    const auto prot = [this](int i) { return isProtectedAt(i); };
+    int start = -1;
+    int end = -1;
+    // the caret right before a marker's opening, or right after its closing
+    if (c + 1 < n && t[c] == u' ' && t[c + 1] == u'{' && prot(c) && prot(c + 1))
+        start = c;
+    else if (c >= 2 && t[c - 2] == u'}' && t[c - 1] == u' ' && prot(c - 2) && prot(c - 1))
+        end = c;
+    // the protected run around the caret
+    int runStart = c;
+    while (runStart > 0 && prot(runStart - 1))
+        --runStart;
+    int runEnd = c;
+    while (runEnd < n && prot(runEnd))
+        ++runEnd;
+    if (start < 0) {
+        start = runStart;
+        // the nearest " {" in the run whose blank lies before the caret
+        for (int i = c - 1; i >= runStart; --i) {
+            if (i + 1 < runEnd && t[i] == u' ' && t[i + 1] == u'{') {
+                start = i;
+                break;
+            }
+        }
+    }
+    if (end < 0) {
+        end = runEnd;
+        const qsizetype close = t.indexOf(u"} "_qs, std::max(0, c - 1));
+        if (close >= 0 && close + 1 < runEnd)
+            end = int(close) + 2;
+    }
+    return {start, std::max(start, end)};
+}
+
+MarkerResult RichDocument::deleteMarker()
+{
+    const MarkerResult can = canDeleteMarker();
+    if (can != MarkerResult::Done)
+        return can;
+    const auto [start, end] = markerAtCaret();
+    beginEditBlock();
+    select(start, end - start);
+    setSelProtected(false);
+    setSelText(QString());
+    endEditBlock();
+    return MarkerResult::Done;
 }
 
 // ---- layout, fonts, printing --------------------------------------------------
@@ -776,7 +1119,7 @@ bool RichDocument::undo()
     if (!doc_->isUndoAvailable())
         return false;
     doc_->undo(&cursor_);
-    textValid_ = false;
+    invalidateText();
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();
@@ -788,7 +1131,7 @@ bool RichDocument::redo()
     if (!doc_->isRedoAvailable())
         return false;
     doc_->redo(&cursor_);
-    textValid_ = false;
+    invalidateText();
     caretMoved();
     emit cursorSetByProgram();
     emit selChanged();

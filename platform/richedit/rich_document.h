@@ -13,9 +13,12 @@
 // character or that inserts inside a protected run (between two protected
 // characters). At the edges of a run - right after a marker's closing blank,
 // right before its opening blank, at a paragraph end - text can be inserted;
-// the inserted text never takes protection. Switching protection and colour
-// is always allowed; other character formats count as changes of the
-// characters.
+// the inserted text never takes protection, and never the colour of the
+// protected character before it (it is written in the automatic colour).
+// Formats change no characters: switching protection and colour is always
+// allowed, and so are bold, italic, underline, font name and size, which a
+// marker carries into the report; strike-through, which it does not, stays
+// off protected characters while the text around them takes it.
 #pragma once
 
 #include <QColor>
@@ -27,6 +30,8 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
+#include <vector>
 
 class QMimeData;
 class QPagedPaintDevice;
@@ -47,6 +52,32 @@ struct CharColor {
     static CharColor of(int r, int g, int b) { return {false, QRgb((r << 16) | (g << 8) | b)}; }
     bool operator==(const CharColor &o) const { return automatic == o.automatic && (automatic || rgb == o.rgb); }
 };
+
+// What a character format command did. A refusal names why characters kept
+// their format, for the editor to tell the user.
+enum class FormatRefusal {
+    None,          // every selected character (or the typing format) took it
+    ProtectedText, // protected characters kept theirs; the others took it
+    BadValue,      // no such format (an empty font name, a size out of range)
+};
+
+struct FormatResult {
+    bool applied = true; // the document or the typing format took the format
+    FormatRefusal refusal = FormatRefusal::None;
+    explicit operator bool() const { return applied; }
+};
+
+// What a marker command did; each refusal changes nothing.
+enum class MarkerResult {
+    Done,
+    CaretProtected,     // insert: the caret or the selection is protected
+    TextSelected,       // insert: text is selected and would be overwritten
+    NotOnMarker,        // delete: the caret or the selection is not protected
+    ProtectedSelection, // delete: protected text is selected instead of a caret
+};
+
+// Grey of a reference-variable marker.
+inline constexpr QRgb kMarkerGrey = 0x808080;
 
 // Options of find, as numbers that callers may add up.
 enum FindOptions {
@@ -107,17 +138,26 @@ public:
     std::optional<double> selFontSize() const;
     std::optional<bool> selProtected() const;
     std::optional<CharColor> selColor() const;
+
+    // Paragraph alignment: Left, Right or Center when every selected
+    // paragraph has it; none when they differ or one of them is justified
+    // (the editor knows no justified state).
     std::optional<Alignment> selAlignment() const;
 
     // Setters: at a caret they set the typing format. Bold, italic,
-    // underline, strike, font name and size are refused (false) over
-    // protected characters; protection, colour and alignment never are.
-    bool setSelBold(bool on);
-    bool setSelItalic(bool on);
-    bool setSelUnderline(bool on);
-    bool setSelStrikeThru(bool on);
-    bool setSelFontName(const QString &name);
-    bool setSelFontSize(double points);
+    // underline, font name and size apply to every selected character,
+    // protected ones included; strike-through skips protected characters
+    // (FormatRefusal::ProtectedText). A font name that is blank, or a size
+    // that is not above 0 or beyond kMaxFontSize points, changes nothing
+    // (FormatRefusal::BadValue). Protection, colour and alignment are never
+    // refused.
+    static constexpr double kMaxFontSize = 1638;
+    FormatResult setSelBold(bool on);
+    FormatResult setSelItalic(bool on);
+    FormatResult setSelUnderline(bool on);
+    FormatResult setSelStrikeThru(bool on);
+    FormatResult setSelFontName(const QString &name);
+    FormatResult setSelFontSize(double points);
     void setSelProtected(bool on);
     void setSelColor(CharColor color);
     void setSelAlignment(Alignment a);
@@ -132,6 +172,31 @@ public:
     // FindWholeWord, FindNoHighlight. A hit becomes the selection (unless
     // FindNoHighlight) and its position is returned; -1 when none.
     int find(const QString &what, int start = 0, int end = -1, int options = 0);
+
+    // Reference-variable markers: " {_" + name + "_} ", grey and protected.
+    static QString markerText(const QString &name);
+    // Inserts the marker of name (given trimmed) at the caret in the typing
+    // format, grey and protected, and selects it; one undo step.
+    MarkerResult insertMarker(const QString &name);
+    // Whether the caret stands on a marker that deleteMarker() takes out
+    // (Done), or why not; the editor asks the user in between.
+    MarkerResult canDeleteMarker() const;
+    // The marker around the caret as [start, end): the protected run that
+    // holds the caret, narrowed to its " {" ... "} " that enclose the caret.
+    std::pair<int, int> markerAtCaret() const;
+    // Deletes the marker around the caret; one undo step.
+    MarkerResult deleteMarker();
+
+    // Replaces every occurrence of what from start on, left to right, each
+    // search going on after the text just put in (so a replacement holding
+    // what is not searched again): the replacement takes the format of the
+    // first replaced character. With unprotect set the occurrences are
+    // taken out of protection and set to colour first (report production);
+    // otherwise occurrences touching protected text are left alone. Options
+    // as for find (highlighting aside). Returns the number of replacements;
+    // the caret ends after the last one. One undo step.
+    int replaceAll(const QString &what, const QString &with, int options = 0, int start = 0,
+                   bool unprotect = false, CharColor color = CharColor::autoColor());
 
     // Width of a line in twips (0: the window's width).
     int rightMargin() const { return rightMargin_; }
@@ -185,10 +250,17 @@ private:
     bool anyProtected(int start, int end) const;
     template <typename Fn> void forEachSelectedFormat(Fn fn) const;
     template <typename T, typename Get> std::optional<T> common(Get get) const;
-    bool applyCharFormat(bool checkProtection, const std::function<void(QTextCharFormat &)> &edit);
+    FormatResult applyCharFormat(bool protectedTakesIt, const std::function<void(QTextCharFormat &)> &edit);
     bool insertPlain(const QString &text, const QTextCharFormat &format);
     void finishLoad();
     const QString &plainText() const;
+    void invalidateText();
+    void ensureParagraphs() const;
+    int paragraphAt(int pos) const;
+    int findInParagraphs(const QString &needle, int start, int end, int options) const;
+    const std::vector<quint64> &pairsOf(size_t paragraph) const;
+    void patchParagraph(int pos, int removed, const QString &inserted);
+    int findHit(const QString &needle, int start, int end, int options) const;
 
     QTextDocument *doc_ = nullptr;
     QTextCursor cursor_;
@@ -196,8 +268,20 @@ private:
     int rightMargin_ = 0;
     bool loading_ = false;
     int editDepth_ = 0;
+    // The text as one string, and paragraph by paragraph (without their
+    // ends) with their start positions, so that a replacement patches one
+    // paragraph instead of the whole text.
     mutable QString textCache_;
     mutable bool textValid_ = false;
+    mutable std::vector<QString> paraText_;
+    mutable std::vector<int> paraStart_;
+    // Per paragraph, bits set for the pairs of adjacent characters it holds
+    // (or held): a search skips a paragraph that lacks a pair of the text
+    // sought. Empty until a search needs it.
+    mutable std::vector<std::vector<quint64>> paraPairs_;
+    mutable bool parasValid_ = false;
+    mutable int searchesSinceBuild_ = 0; // the sets pay off from the second search on
+    bool patchingText_ = false; // the caches follow the edit under way
 };
 
 } // namespace richedit

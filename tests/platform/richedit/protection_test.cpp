@@ -109,28 +109,29 @@ TEST_F(Protected, SwitchingProtectionOffThenReplacingIsAllowed)
     EXPECT_EQ(d.text(), u"abvaluecd {_n_}  {_o_} \n {_p_} "_qs);
 }
 
-TEST_F(Protected, FormatsOtherThanProtectionAndColourAreRefusedOverMarkers)
+TEST_F(Protected, FormatsChangeNoCharactersSoMarkersTakeThemWithTheirText)
 {
     d.select(0, 12);
-    EXPECT_FALSE(d.setSelBold(true));
-    EXPECT_FALSE(d.setSelFontName(u"黑体"_qs));
-    EXPECT_FALSE(d.setSelFontSize(20));
-    EXPECT_EQ(d.textRtf(), original);
-    d.setSelColor(CharColor::of(255, 0, 0));
-    d.select(2, 7);
-    EXPECT_EQ(d.selColor(), CharColor::of(255, 0, 0));
-    d.select(9, 2);
     EXPECT_TRUE(d.setSelBold(true));
+    EXPECT_TRUE(d.setSelFontName(u"黑体"_qs));
+    EXPECT_TRUE(d.setSelFontSize(20));
+    EXPECT_EQ(d.text(), u"ab {_m_} cd {_n_}  {_o_} \n {_p_} "_qs);
+    d.select(2, 7);
+    EXPECT_EQ(d.selBold(), true);
+    EXPECT_EQ(d.selProtected(), true);
+    EXPECT_EQ(d.selColor(), CharColor::of(128, 128, 128));
+    d.setSelColor(CharColor::of(255, 0, 0));
+    EXPECT_EQ(d.selColor(), CharColor::of(255, 0, 0));
 }
 
-TEST_F(Protected, TypingAfterAMarkerTakesItsFormatWithoutProtection)
+TEST_F(Protected, TypingAfterAMarkerTakesItsFormatWithoutProtectionOrGrey)
 {
     d.setSelStart(9);
     EXPECT_EQ(d.selProtected(), true); // the caret reports the character before it
     EXPECT_TRUE(d.setSelText(u"Q"_qs));
     EXPECT_FALSE(d.isProtectedAt(9));
     d.select(9, 1);
-    EXPECT_EQ(d.selColor(), CharColor::of(128, 128, 128));
+    EXPECT_EQ(d.selColor(), CharColor::autoColor());
     EXPECT_EQ(d.text().mid(2, 8), u" {_m_} Q"_qs);
 }
 

@@ -37,7 +37,7 @@ void buildTemplate(RichDocument &d)
     d.setSelProtected(true);
     d.setSelStart(d.length());
     d.setSelText(u"\nBlack \\ {braces} tab\there"_qs);
-    d.select(m + 9, d.length() - m - 9); // typed after the marker: grey like it, made automatic
+    d.select(m + 9, d.length() - m - 9); // typed after the marker (automatic already), made automatic
     d.setSelColor(CharColor::autoColor());
     d.select(d.length() - 4, 4);
     d.setSelColor(CharColor::of(0, 0, 0));
@@ -105,7 +105,8 @@ TEST(RtfWrite, RoundTripIsAFixedPointAndKeepsFormats)
     b.select(h - 5, 1);
     EXPECT_EQ(b.selColor(), CharColor::autoColor());
     b.setSelStart(b.length());
-    EXPECT_EQ(b.selAlignment(), Alignment::Justify);
+    EXPECT_EQ(b.selAlignment(), std::nullopt); // justified: no state of the editor's
+    EXPECT_EQ(b.document()->lastBlock().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignJustify);
 }
 
 TEST(RtfWrite, ForeignFileReachesAFixedPointAfterOneSave)

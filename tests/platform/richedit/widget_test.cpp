@@ -99,7 +99,7 @@ TEST_F(Box, TypedTextAfterAMarkerIsNotProtected)
     EXPECT_FALSE(box.model()->isProtectedAt(9));
     EXPECT_FALSE(box.model()->isProtectedAt(10));
     box.model()->select(9, 2);
-    EXPECT_EQ(box.model()->selColor(), CharColor::of(128, 128, 128));
+    EXPECT_EQ(box.model()->selColor(), CharColor::autoColor()); // not the marker's grey
 }
 
 TEST_F(Box, OverwriteModeNeverTypesOverAMarker)

@@ -534,6 +534,10 @@ void frmMain::runDriver(int d, const QString &name)
             ctx_.lstAux[i] << lstAux[i]->item(r)->text();
     }
     ctx_.EnableFormControls = [this](bool flag) { EnableFormControls(this, flag); };
+    ctx_.StartTimer = [this] {
+        Timer1->setInterval(10);
+        Timer1->start();
+    };
     ctx_.StopTimer = [this] {
         Timer1->setInterval(0);
         Timer1->stop();

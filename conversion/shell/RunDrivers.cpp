@@ -14,6 +14,8 @@
 #include "platform/win/files.h"
 #include "platform/win/prompter.h"
 
+#include <QFileInfo>
+
 #include <exception>
 #include <functional>
 
@@ -206,7 +208,9 @@ std::vector<TableJob> WorkList(int first, int count, bool withCalcMode)
 // the user keeps it.
 bool MayOverwrite(const RunContext &ctx, const RunNames &names, bool *exists)
 {
-    *exists = win::fileExists(names.bookPath);
+    // Any file of that name counts, also one that cannot be read: it is
+    // never replaced without the question and a backup.
+    *exists = QFileInfo(names.bookPath).exists() || win::fileExists(names.bookPath);
     if (!*exists)
         return true;
     return tell(ctx, names.bookPath + QStringLiteral("已经存在,要覆盖吗?"), win::Buttons::YesNo) ==

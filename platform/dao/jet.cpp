@@ -462,8 +462,12 @@ std::vector<LoadedTable> readJetFile(const QString &path, QStringList *notes, co
             continue;
         const QString name = utf8(entry->object_name);
         if (name.isEmpty() || name.startsWith(u"nusk_", Qt::CaseInsensitive)
-            || name.startsWith(u"sqlite_", Qt::CaseInsensitive))
+            || name.startsWith(u"sqlite_", Qt::CaseInsensitive)) {
+            // Names our store keeps for itself.
+            if (notes)
+                notes->append(QStringLiteral("%1: a table of this name is not carried over").arg(name));
             continue;
+        }
         tables.push_back(readTable(mdb.get(), entry, path, notes, progress));
         numberColumnNumbers(tables.back(), notes);
     }

@@ -6,6 +6,7 @@ nusk_packages=(
   build-essential cmake ninja-build pkg-config
   qt6-base-dev libgl-dev qt6-translations-l10n
   libsqlite3-dev sqlite3
+  mdbtools-dev libmdb3
   libgsf-1-dev
   libgtest-dev googletest
   clang libclang-rt-14-dev

@@ -1,6 +1,7 @@
 // Opening databases, the default workspace and its transactions, table,
 // field and index definitions.
 #include "platform/dao/internal.h"
+#include "platform/dao/jet.h"
 
 #include "platform/win/files.h"
 
@@ -825,8 +826,42 @@ void Workspace::rollback()
         throw *failed;
 }
 
+void createSideTable(Connection &c)
+{
+    c.exec(QStringLiteral("CREATE TABLE %1 (TableName VARCHAR(64) COLLATE NOCASE NOT NULL, "
+                          "FieldName VARCHAR(64) COLLATE NOCASE NOT NULL, Required BOOLEAN NOT NULL DEFAULT 0, "
+                          "AllowZeroLength BOOLEAN NOT NULL DEFAULT 1, DefaultValue LONGTEXT, "
+                          "PRIMARY KEY (TableName, FieldName))")
+               .arg(QLatin1String(kFieldTable)));
+}
+
+// A project database of the earlier product, in the Jet format: its tables
+// are read into a store in memory that refuses every change, so that every
+// reading path of the layer works on it and nothing reaches the file.
+static std::shared_ptr<Connection> openJetConnection(const QString &path)
+{
+    auto c = std::make_shared<Connection>();
+    c->path = path;
+    const int rc = sqlite3_open_v2(":memory:", &c->db,
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY | SQLITE_OPEN_NOMUTEX,
+                                   nullptr);
+    if (rc != SQLITE_OK)
+        throw Error(ErrGeneric, QStringLiteral("out of memory"));
+    sqlite3_extended_result_codes(c->db, 1);
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
+    sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    sqlite3_set_authorizer(c->db, authorize, c.get());
+    createSideTable(*c);
+    loadJetInto(*c, path);
+    c->exec(QStringLiteral("PRAGMA query_only=1"));
+    c->readOnly = true;
+    return c;
+}
+
 static std::shared_ptr<Connection> openConnection(const QString &path, bool readOnly, bool create)
 {
+    if (!create && isJetFile(path))
+        return openJetConnection(path);
     auto c = std::make_shared<Connection>();
     c->path = path;
     int flags = (readOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
@@ -849,11 +884,7 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     try {
         if (create) {
             c->exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
-            c->exec(QStringLiteral("CREATE TABLE %1 (TableName VARCHAR(64) COLLATE NOCASE NOT NULL, "
-                                   "FieldName VARCHAR(64) COLLATE NOCASE NOT NULL, Required BOOLEAN NOT NULL DEFAULT 0, "
-                                   "AllowZeroLength BOOLEAN NOT NULL DEFAULT 1, DefaultValue LONGTEXT, "
-                                   "PRIMARY KEY (TableName, FieldName))")
-                        .arg(QLatin1String(kFieldTable)));
+            createSideTable(*c);
         }
         // Read the schema at once: a file that is not one of ours fails here.
         Stmt s(*c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='table' AND name=?"));

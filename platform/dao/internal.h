@@ -116,4 +116,11 @@ void inSavepoint(Connection &c, F &&f)
     c.invalidate();
 }
 
+// Creates the side table of field properties in an empty store.
+void createSideTable(Connection &c);
+// Loads every table of the Jet file at path into the store of c, in our
+// form. Throws 3343 with the path and what is wrong when the file is
+// damaged, 3051 when it cannot be read. The file is only read.
+void loadJetInto(Connection &c, const QString &path, QStringList *notes = nullptr);
+
 } // namespace dao

@@ -129,6 +129,9 @@ const QString &RichDocument::plainText() const
         if (textCache_.size() > n)
             textCache_.truncate(n);
         textCache_.replace(QChar(QChar::ParagraphSeparator), u'\n');
+        // the edges of a table and of its cells read as paragraph ends
+        textCache_.replace(QChar(0xFDD0), u'\n');
+        textCache_.replace(QChar(0xFDD1), u'\n');
         textValid_ = true;
     }
     return textCache_;

@@ -25,6 +25,20 @@ inline constexpr int LineSpacing = QTextFormat::UserProperty + 0x115;
 inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
 inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
+// Table cells: the first cell of a row holds the row's definition as read
+// (QByteArray, \trowd ... \cellx) and the number of cells the row has.
+inline constexpr int RowDefinition = QTextFormat::UserProperty + 0x120;
+inline constexpr int RowCells = QTextFormat::UserProperty + 0x121;
+// The document (the root frame's format) keeps what a loaded file held that
+// is not shown, so that saving writes it back: the part before the text
+// (QByteArray), the font table (QVariantList of QVariantList {index, name,
+// charset, code page}), the colour table (QVariantList of QColor, invalid
+// for automatic), the default font and the code page of the file.
+inline constexpr int DocPrologue = QTextFormat::UserProperty + 0x130;
+inline constexpr int DocFonts = QTextFormat::UserProperty + 0x131;
+inline constexpr int DocColors = QTextFormat::UserProperty + 0x132;
+inline constexpr int DocDefaultFont = QTextFormat::UserProperty + 0x133;
+inline constexpr int DocCodePage = QTextFormat::UserProperty + 0x134;
 } // namespace prop
 
 // The font family a character format names (its first family), or fallback

@@ -142,6 +142,7 @@ public:
         QTextBlock block = doc_.findBlock(start_);
         bool first = true;
         TableSpot prev;
+        QTextBlock prevBlock;
         while (block.isValid() && block.position() <= end_) {
             const TableSpot spot = spotOf(block);
             const bool emptyBeforeTable = block.position() == 0 && block.length() == 1 && !spot.table &&
@@ -156,8 +157,13 @@ public:
                 continue;
             }
             if (!first) {
-                // the paragraph end between the previous block and this one
-                writeCharState(stateOf(markFormat(block)));
+                // the paragraph end between the previous block and this one;
+                // the end of a cell, and of a paragraph before a table, takes
+                // the format of the text before it (the toolkit keeps the
+                // cell's own format there)
+                writeCharState(stateOf(spot.table != prev.table || (prev.table && prev.lastInCell)
+                                           ? endFormat(prevBlock)
+                                           : markFormat(block)));
                 if (prev.table && prev.lastInCell) {
                     word("\\cell");
                     if (prev.column + 1 >= cellsToWrite(prev.table, prev.row))
@@ -173,6 +179,7 @@ public:
             }
             first = false;
             prev = spot;
+            prevBlock = block;
             if (spot.table && spot.firstInCell && spot.column == 0)
                 writeRowDefinition(spot.table, spot.row);
             writeParagraph(block.blockFormat(), spot.table != nullptr);
@@ -208,6 +215,17 @@ public:
 
 private:
     QTextCharFormat markFormat(const QTextBlock &block) const { return block.charFormat(); }
+
+    // The format of a block's last character, or of its end when it is empty.
+    QTextCharFormat endFormat(const QTextBlock &block) const
+    {
+        QTextCharFormat f = block.charFormat();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().charFormat().hasProperty(prop::RawPicture))
+                f = it.fragment().charFormat();
+        f.clearProperty(prop::Protected);
+        return f;
+    }
 
     // What a loaded file held that is not shown: its fonts and colours keep
     // their indexes (what was kept as read names them), the part before its
@@ -375,6 +393,11 @@ private:
                 colorIndex(m);
             }
             first = false;
+            {
+                const QTextCharFormat e = endFormat(block);
+                fontIndex(familyOf(e));
+                colorIndex(e);
+            }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 if (frag.position() + frag.length() <= start_ || frag.position() >= end_)

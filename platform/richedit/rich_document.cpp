@@ -299,6 +299,7 @@ void RichDocument::caretMoved()
     QTextCharFormat f = formatBeforeCaret(cursor_.position());
     f.clearProperty(prop::Protected);
     f.clearProperty(prop::RawPicture);
+    f.clearProperty(prop::RawInline);
     f.clearProperty(QTextFormat::ObjectIndex);
     typing_ = f;
 }
@@ -313,6 +314,7 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
     QTextCharFormat fmt = format;
     fmt.clearProperty(prop::Protected);
     fmt.clearProperty(prop::RawPicture);
+    fmt.clearProperty(prop::RawInline);
     const QStringList paras = cleanText(text).split(u'\n');
     cursor_.beginEditBlock();
     cursor_.removeSelectedText();

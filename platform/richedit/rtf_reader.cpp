@@ -78,6 +78,7 @@ struct Group {
     int uc = 1;
     qsizetype start = 0; // offset of the group's '{'
     bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
+    bool footnote = false; // the group of a footnote
 };
 
 struct FontEntry {
@@ -312,6 +313,15 @@ private:
                 if (groups_.empty())
                     done_ = true;
                 return;
+            }
+        }
+        if (g.footnote && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text &&
+            footnoteRef_ == out_.paragraphs.size() && !out_.paragraphs.back().runs.isEmpty()) {
+            RtfRun &ref = out_.paragraphs.back().runs.back();
+            QByteArray raw = ref.format.property(prop::RawInline).toByteArray();
+            if (raw == "\\chftn ") {
+                raw += in_.sliced(g.start, pos_ + 1 - g.start);
+                ref.format.setProperty(prop::RawInline, raw);
             }
         }
         // what the document holds before its text and that is not shown (page
@@ -614,6 +624,8 @@ private:
             return true;
         }
         if (starred || isSkippedDestination(w)) {
+            if (w == "footnote")
+                g.footnote = true;
             flushBytes();
             g.dest = Dest::Skip;
             return true;
@@ -654,10 +666,17 @@ private:
         if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { if (sectionBreak_) nextPageBreak_ = true; return true; }
         if (w == "page") { flushBytes(); endParagraph(true); return true; }
         if (w == "chftn") {
-            // the number of an automatically numbered footnote
+            // the number of an automatically numbered footnote: shown, and
+            // written back with the footnote that follows it
             flushBytes();
             ++footnotes_;
-            appendText(QString::number(footnotes_), g.chr);
+            QTextCharFormat f = formatOf(g.chr);
+            f.setProperty(prop::RawInline, QByteArray("\\chftn "));
+            out_.paragraphs.back().runs.append(RtfRun{QString::number(footnotes_), f});
+            runIsPicture_ = true;
+            bodyStarted_ = true;
+            textCount_ += 1;
+            footnoteRef_ = out_.paragraphs.size();
             return true;
         }
         if (w == "line") { symbol(u'\u2028'); return true; }
@@ -1160,6 +1179,7 @@ private:
     bool sectionBreak_ = false;
     qint64 textCount_ = 0;
     int footnotes_ = 0;
+    qsizetype footnoteRef_ = -1; // the paragraph count when a footnote number was read last
     std::vector<FieldState> fields_;
     std::vector<ShapeState> shapes_;
     QByteArray shapeName_;

@@ -194,6 +194,13 @@ public:
                 const QTextCharFormat fmt = frag.charFormat();
                 writeCharState(stateOf(fmt));
                 const QString text = frag.text();
+                if (fmt.hasProperty(prop::RawInline)) {
+                    // once for the run (a footnote's number may have several digits)
+                    if (s == fs)
+                        out_ += fmt.property(prop::RawInline).toByteArray();
+                    delim_ = false;
+                    continue;
+                }
                 if (fmt.hasProperty(prop::RawPicture)) {
                     const QByteArray raw = fmt.property(prop::RawPicture).toByteArray();
                     for (int k = s; k < e; ++k)

@@ -233,3 +233,34 @@ TEST(RtfTemplate, NewFontsDoNotTakeTheNumbersOfKeptOnes)
 }
 
 } // namespace
+
+namespace {
+
+// Footnotes are not shown but their numbers are; saving writes each number
+// back as the footnote's mark with its footnote, the tenth one included.
+TEST(RtfTemplate, FootnotesSurviveOpenAndSave)
+{
+    QByteArray body;
+    for (int k = 1; k <= 10; ++k)
+        body += "w" + QByteArray::number(k) + "{\\super\\chftn}{\\footnote\\pard\\plain {\\super\\chftn} note " +
+                QByteArray::number(k) + "}";
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 x;}}" + body + " end\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    EXPECT_TRUE(d.text().startsWith(u"w11w22w33"_qs)) << d.text().toStdString();
+    EXPECT_TRUE(d.text().contains(u"w1010 end"_qs));
+    const QByteArray saved = d.textRtf();
+    for (int k = 1; k <= 10; ++k)
+        EXPECT_EQ(saved.count("{\\footnote\\pard\\plain {\\super\\chftn} note " + QByteArray::number(k) + "}"), 1) << k;
+    EXPECT_EQ(saved.count("\\chftn"), 20);
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(saved));
+    EXPECT_EQ(again.text(), d.text());
+    EXPECT_EQ(again.textRtf(), saved);
+    // typing after a number adds text, not another footnote
+    again.setSelStart(2);
+    ASSERT_TRUE(again.setSelText(u"x"_qs));
+    EXPECT_EQ(again.textRtf().count("\\chftn"), 20);
+}
+
+} // namespace

@@ -327,8 +327,8 @@ private:
         // what the document holds before its text and that is not shown (page
         // and section set-up, headers and footers, styles, lists, document
         // information) is kept as read and written back in its place
-        if (groups_.size() == 2 && !bodyStarted_ && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
-            out_.prologue += in_.sliced(g.start, pos_ + 1 - g.start);
+        if (groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
+            keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
         groups_.pop_back();
@@ -495,8 +495,8 @@ private:
                 rowDefOpen_ = false;
             }
         }
-        if (!known && groups_.size() == 1 && !bodyStarted_ && top().dest == Dest::Text)
-            out_.prologue += in_.sliced(wordStart - 1, pos_ - wordStart + 1);
+        if (!known && groups_.size() == 1 && top().dest == Dest::Text)
+            keepUnshown(in_.sliced(wordStart - 1, pos_ - wordStart + 1));
     }
 
     // Words inside a shape's properties: only the picture property is read.
@@ -661,9 +661,18 @@ private:
         }
         // special characters
         if (w == "par") { flushBytes(); endParagraph(false); return true; }
-        if (w == "sect") { flushBytes(); endParagraph(true); sectionBreak_ = true; return true; }
-        if (w == "sbknone" || w == "sbkcol") { if (sectionBreak_) nextPageBreak_ = false; return true; }
-        if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { if (sectionBreak_) nextPageBreak_ = true; return true; }
+        if (w == "sect") {
+            flushBytes();
+            endParagraph(true);
+            sectionBreak_ = true;
+            sectionOpen_ = true;
+            sectionPending_ = false;
+            sectionRaw_.clear();
+            return true;
+        }
+        // the kind of a section break: kept with the section's set-up too
+        if (w == "sbknone" || w == "sbkcol") { if (sectionBreak_) nextPageBreak_ = false; return false; }
+        if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { if (sectionBreak_) nextPageBreak_ = true; return false; }
         if (w == "page") { flushBytes(); endParagraph(true); return true; }
         if (w == "chftn") {
             // the number of an automatically numbered footnote: shown, and
@@ -674,7 +683,7 @@ private:
             f.setProperty(prop::RawInline, QByteArray("\\chftn "));
             out_.paragraphs.back().runs.append(RtfRun{QString::number(footnotes_), f});
             runIsPicture_ = true;
-            bodyStarted_ = true;
+            contentStarts();
             textCount_ += 1;
             footnoteRef_ = out_.paragraphs.size();
             return true;
@@ -683,7 +692,7 @@ private:
         if (w == "tab") { symbol(u'\t'); return true; }
         if (w == "cell") { endCell(); return true; }
         if (w == "row") { endRow(); return true; }
-        if (w == "trowd") { bodyStarted_ = true; rowDefOpen_ = true; rowDef_.clear(); cellRights_.clear(); return true; }
+        if (w == "trowd") { contentStarts(); rowDefOpen_ = true; rowDef_.clear(); cellRights_.clear(); return true; }
         if (w == "intbl") { para.inTable = true; return true; }
         // tables nested in a cell: their cells are separated by tabs, their rows are paragraphs of the cell
         if (w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return true; }
@@ -902,7 +911,7 @@ private:
             }
             return;
         }
-        bodyStarted_ = true;
+        contentStarts();
         textCount_ += s.size();
         if (pendingCellTabs_ > 0) {
             // one tab per cell ended before this text, empty cells too
@@ -922,7 +931,7 @@ private:
     void addPicture(const QByteArray &raw, const CharState &state)
     {
         flushBytes();
-        bodyStarted_ = true;
+        contentStarts();
         ++textCount_;
         if (pendingCellTabs_ > 0) {
             const int tabs = pendingCellTabs_;
@@ -980,16 +989,48 @@ private:
         rowDefOpen_ = false;
     }
 
+    // What is not shown, at the document's level: before the text it is
+    // the document's prologue; after a section break, before the next
+    // section's text, it is the set-up of that section (its page, headers
+    // and footers), kept with the paragraph that starts the section.
+    void keepUnshown(QByteArrayView raw)
+    {
+        if (!bodyStarted_)
+            out_.prologue += raw;
+        else if (sectionOpen_)
+            sectionRaw_ += raw;
+    }
+
+    void contentStarts()
+    {
+        bodyStarted_ = true;
+        if (sectionOpen_) {
+            sectionOpen_ = false;
+            sectionPending_ = true;
+        }
+    }
+
+    // The section set-up for the paragraph that ends now (or is the last).
+    void takeSection(QTextBlockFormat &format)
+    {
+        if (!sectionPending_ && !sectionOpen_)
+            return;
+        format.setProperty(prop::SectionBefore, sectionRaw_);
+        sectionPending_ = sectionOpen_ = false;
+        sectionRaw_.clear();
+    }
+
     void endParagraph(bool page, bool cell = false)
     {
         flushBytes();
-        bodyStarted_ = true;
+        contentStarts();
         rowDefOpen_ = false;
         pendingCellTabs_ = 0;
         RtfParagraph &para = out_.paragraphs.back();
         para.inTable = cell || top().para.inTable;
         para.cellEnd = cell;
         para.format = blockFormatOf(top().para, nextPageBreak_);
+        takeSection(para.format);
         QTextCharFormat mark = formatOf(top().chr);
         mark.clearProperty(prop::Protected);
         para.mark = mark;
@@ -1005,6 +1046,7 @@ private:
         RtfParagraph &para = out_.paragraphs.back();
         const ParaState &last = groups_.empty() ? lastPara_ : top().para;
         para.format = blockFormatOf(last, nextPageBreak_);
+        takeSection(para.format);
         para.inTable = last.inTable;
         // the original tables of fonts and colours, so that what was kept as
         // read keeps naming the fonts and colours it named
@@ -1177,6 +1219,9 @@ private:
     int curCpg_ = 0;
     bool bodyStarted_ = false; // text, a paragraph end or a picture was read
     bool sectionBreak_ = false;
+    bool sectionOpen_ = false;    // after \sect, before the section's text
+    bool sectionPending_ = false; // the section's text has started in this paragraph
+    QByteArray sectionRaw_;
     qint64 textCount_ = 0;
     int footnotes_ = 0;
     qsizetype footnoteRef_ = -1; // the paragraph count when a footnote number was read last

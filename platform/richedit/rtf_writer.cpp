@@ -168,6 +168,11 @@ public:
                     word("\\cell");
                     if (prev.column + 1 >= cellsToWrite(prev.table, prev.row))
                         word("\\row");
+                } else if (block.blockFormat().hasProperty(prop::SectionBefore)) {
+                    word("\\sect");
+                    out_ += "\r\n";
+                    out_ += block.blockFormat().property(prop::SectionBefore).toByteArray();
+                    delim_ = true;
                 } else {
                     word(block.blockFormat().boolProperty(prop::PageBreakBefore) ||
                                  block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore

@@ -26,6 +26,7 @@ inline constexpr int LineSpacing = QTextFormat::UserProperty + 0x115;
 inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
 inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
+inline constexpr int SectionBefore = QTextFormat::UserProperty + 0x119; // QByteArray: the paragraph starts a section (\sect), with its set-up as read
 // Table cells: the first cell of a row holds the row's definition as read
 // (QByteArray, \trowd ... \cellx) and the number of cells the row has.
 inline constexpr int RowDefinition = QTextFormat::UserProperty + 0x120;

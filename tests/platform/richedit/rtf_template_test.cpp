@@ -264,3 +264,34 @@ TEST(RtfTemplate, FootnotesSurviveOpenAndSave)
 }
 
 } // namespace
+
+namespace {
+
+// A section break keeps the set-up of the section it starts: its page, its
+// own header and footer, the kind of break.
+TEST(RtfTemplate, SectionsKeepTheirSetUp)
+{
+    const QByteArray second = "\\sectd \\lndscpsxn\\pgwsxn16838\\pghsxn11906{\\header \\pard\\plain \\qc B\\par }"
+                              "{\\footer \\pard\\plain \\qr F\\par }";
+    const QByteArray third = "\\sectd \\sbknone\\cols2";
+    const QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 x;}}"
+                           "\\paperw11906\\paperh16838{\\header \\pard\\plain A\\par }\\pard first\\par\\sect " +
+                           second + "\\pard\\plain second\\par\\sect " + third + "\\pard\\plain third\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    EXPECT_EQ(d.text(), u"first\n\nsecond\n\nthird\n"_qs);
+    const QByteArray saved = d.textRtf();
+    EXPECT_TRUE(saved.contains("{\\header \\pard\\plain A\\par }")) << saved.constData();
+    const qsizetype s2 = saved.indexOf("\\sect\r\n" + second);
+    const qsizetype s3 = saved.indexOf("\\sect\r\n" + third);
+    ASSERT_GE(s2, 0) << saved.constData();
+    ASSERT_GT(s3, s2);
+    EXPECT_GT(saved.indexOf("second"), s2);
+    EXPECT_LT(saved.indexOf("second"), s3);
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(saved));
+    EXPECT_EQ(again.text(), d.text());
+    EXPECT_EQ(again.textRtf(), saved);
+}
+
+} // namespace

@@ -268,6 +268,7 @@ private:
         Group g = groups_.empty() ? Group() : groups_.back();
         g.start = pos_;
         g.fresh = true;
+        g.footnote = false;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -365,9 +366,11 @@ private:
             }
         }
         char16_t ch = char16_t(n);
-        if (!unicode && n < 0x100)
-            ch = font.isEmpty() ? codepage::decode(1252, reinterpret_cast<const char *>(&n), 1).at(0).unicode()
+        if (!unicode && n < 0x100) {
+            const char byte = char(n);
+            ch = font.isEmpty() ? codepage::decode(1252, &byte, 1).at(0).unicode()
                                 : symbolFontChar(font, static_cast<unsigned char>(n));
+        }
         else if (ch >= 0xF020 && ch <= 0xF0FF)
             ch = symbolFontChar(font, static_cast<unsigned char>(ch & 0xFF));
         if (groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text)

@@ -94,11 +94,21 @@ public:
         out_ += "\\deflang1033\\deflangfe2052{\\fonttbl";
         for (const KeptFont &f : kept_) {
             out_ += "{\\f" + QByteArray::number(f.index) + "\\fnil";
-            const int charset = f.charset >= 0 ? f.charset : charsetForCodePage(f.textCodePage);
+            int charset = f.charset;
+            int cpg = f.codePage;
+            if (cpg <= 0 && codepage::forCharset(charset) == 0) {
+                // its text was in the file's code page: say which, since the
+                // file written declares its own
+                const int named = charsetForCodePage(f.textCodePage);
+                if (named >= 0)
+                    charset = named;
+                else
+                    cpg = f.textCodePage;
+            }
             if (charset >= 0)
                 out_ += "\\fcharset" + QByteArray::number(charset);
-            if (f.codePage > 0)
-                out_ += "\\cpg" + QByteArray::number(f.codePage);
+            if (cpg > 0)
+                out_ += "\\cpg" + QByteArray::number(cpg);
             out_ += ' ';
             delim_ = false;
             if (f.textCodePage == codepage::Gbk)

@@ -295,3 +295,23 @@ TEST(RtfTemplate, SectionsKeepTheirSetUp)
 }
 
 } // namespace
+
+namespace {
+
+// A Western file's fonts keep saying their code page when the saved file
+// declares GBK, so that the kept header still reads as it did.
+TEST(RtfTemplate, KeptFontsKeepTheirCodePage)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\fnil\\fcharset13 Odd;}}"
+                           "{\\header \\pard\\f0 caf\\'e9\\f1 na\\'efve\\par}\\pard x\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    const QByteArray saved = d.textRtf();
+    EXPECT_TRUE(saved.contains("{\\f0\\fnil\\fcharset0 Arial;}")) << saved.constData();
+    EXPECT_TRUE(saved.contains("{\\f1\\fnil\\fcharset0 Odd;}")) << saved.constData();
+    RichDocument again;
+    ASSERT_TRUE(again.loadRtf(saved));
+    EXPECT_EQ(again.textRtf(), saved);
+}
+
+} // namespace

@@ -152,11 +152,6 @@ int forCharset(int charset)
     }
 }
 
-bool isKnown(int codePage)
-{
-    return codePage == Gbk || !converterName(codePage).isEmpty();
-}
-
 bool isLeadByte(int codePage, unsigned char byte)
 {
     switch (codePage) {

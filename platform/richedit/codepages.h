@@ -15,9 +15,6 @@ inline constexpr int Gbk = 936;
 // one byte per character, as Western text.
 int forCharset(int charset);
 
-// True when the code page has a converter here (GBK always has).
-bool isKnown(int codePage);
-
 // Decodes bytes of the given code page by its own converter; a code page
 // without one reads one byte per character as Western (windows-1252).
 // An incomplete or invalid sequence becomes U+FFFD.

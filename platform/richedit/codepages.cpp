@@ -120,7 +120,10 @@ QByteArray converterName(int codePage)
         return QByteArray();
     for (const char *form : {"windows-%1", "cp%1", "ibm-%1"}) {
         const QByteArray name = QString::fromLatin1(form).arg(codePage).toLatin1();
-        if (QStringDecoder(name.constData()).isValid())
+        QStringDecoder dec(name.constData());
+        // RTF is ASCII: a code page that reads ASCII otherwise (EBCDIC) is none
+        // a file can be written in
+        if (dec.isValid() && dec.decode(QByteArrayView(" @AZaz09;{}\\")) == u" @AZaz09;{}\\"_qs)
             return name;
     }
     return QByteArray();

@@ -70,6 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"ansi_without_code_page", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\\f0 caf\\'e9s}",
                  u"cafés"_qs},
         TextCase{"pc_document", "{\\rtf1\\pc\\deff0{\\fonttbl{\\f0\\fnil Courier;}}\\f0 caf\\'82s}", u"cafés"_qs},
+        // a code page that does not read ASCII as ASCII (EBCDIC) reads as Western
+        TextCase{"ascii_incompatible_code_page",
+                 "{\\rtf1\\ansi\\ansicpg935\\deff0{\\fonttbl{\\f0\\fnil Plain;}}\\f0 A@B caf\\'e9}", u"A@B café"_qs},
         TextCase{"undeclared_is_gbk", "{\\rtf1\\deff0{\\fonttbl{\\f0\\fnil Plain;}}\\f0 \\'c6\\'c0\\'b9\\'c0}", u"评估"_qs},
         // a table whose cells end in \par (as converters write them) keeps
         // its row: one paragraph per cell

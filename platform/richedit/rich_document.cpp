@@ -300,6 +300,7 @@ void RichDocument::caretMoved()
     f.clearProperty(prop::Protected);
     f.clearProperty(prop::RawPicture);
     f.clearProperty(prop::RawInline);
+    f.clearProperty(prop::RawInlineSerial);
     f.clearProperty(QTextFormat::ObjectIndex);
     typing_ = f;
 }
@@ -315,6 +316,7 @@ bool RichDocument::insertPlain(const QString &text, const QTextCharFormat &forma
     fmt.clearProperty(prop::Protected);
     fmt.clearProperty(prop::RawPicture);
     fmt.clearProperty(prop::RawInline);
+    fmt.clearProperty(prop::RawInlineSerial);
     const QStringList paras = cleanText(text).split(u'\n');
     cursor_.beginEditBlock();
     cursor_.removeSelectedText();

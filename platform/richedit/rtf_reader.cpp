@@ -684,6 +684,7 @@ private:
             ++footnotes_;
             QTextCharFormat f = formatOf(g.chr);
             f.setProperty(prop::RawInline, QByteArray("\\chftn "));
+            f.setProperty(prop::RawInlineSerial, footnotes_);
             out_.paragraphs.back().runs.append(RtfRun{QString::number(footnotes_), f});
             runIsPicture_ = true;
             contentStarts();

@@ -15,7 +15,8 @@ inline constexpr int Protected = QTextFormat::UserProperty + 0x100;  // bool
 inline constexpr int Hidden = QTextFormat::UserProperty + 0x101;     // bool
 inline constexpr int UnderlineWord = QTextFormat::UserProperty + 0x102; // QString: ul control word kept as read ("uldb", "ulw", ...)
 inline constexpr int RawPicture = QTextFormat::UserProperty + 0x103; // QByteArray: a whole {\pict ...} group, written back as read
-inline constexpr int RawInline = QTextFormat::UserProperty + 0x104;  // QByteArray: RTF written in place of each character (a footnote's number with its footnote)
+inline constexpr int RawInline = QTextFormat::UserProperty + 0x104;  // QByteArray: RTF written in place of a run (a footnote's number with its footnote)
+inline constexpr int RawInlineSerial = QTextFormat::UserProperty + 0x105; // int: tells runs of the same RawInline apart, so that they never merge
 // Paragraph properties, in twips as the file gives them.
 inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
 inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;

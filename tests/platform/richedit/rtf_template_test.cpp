@@ -257,6 +257,11 @@ TEST(RtfTemplate, FootnotesSurviveOpenAndSave)
     ASSERT_TRUE(again.loadRtf(saved));
     EXPECT_EQ(again.text(), d.text());
     EXPECT_EQ(again.textRtf(), saved);
+    // two footnote numbers side by side stay two footnotes, even with the same text
+    ASSERT_TRUE(d.loadRtf("{\\rtf1\\ansi\\ansicpg936 a{\\super\\chftn}{\\footnote x}{\\super\\chftn}{\\footnote x}b}"));
+    EXPECT_EQ(d.text(), u"a12b"_qs);
+    EXPECT_EQ(d.textRtf().count("\\chftn"), 2);
+    EXPECT_EQ(d.textRtf().count("{\\footnote"), 2);
     // typing after a number adds text, not another footnote
     again.setSelStart(2);
     ASSERT_TRUE(again.setSelText(u"x"_qs));

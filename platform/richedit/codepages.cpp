@@ -103,8 +103,30 @@ const char *codecName(int codePage)
     case 1256: return "windows-1256";
     case 1257: return "windows-1257";
     case 1258: return "windows-1258";
+    case 437: return "IBM437";
+    case 850: return "IBM850";
+    case 10000: return "macintosh";
     default: return nullptr;
     }
+}
+
+// The converter of a code page: the names above, else the converter's own
+// name for it; empty when there is none.
+QByteArray converterName(int codePage)
+{
+    if (const char *n = codecName(codePage))
+        return n;
+    if (codePage <= 0 || codePage == Gbk)
+        return QByteArray();
+    for (const char *form : {"windows-%1", "cp%1", "ibm-%1"}) {
+        const QByteArray name = QString::fromLatin1(form).arg(codePage).toLatin1();
+        QStringDecoder dec(name.constData());
+        // RTF is ASCII: a code page that reads ASCII otherwise (EBCDIC) is none
+        // a file can be written in
+        if (dec.isValid() && dec.decode(QByteArrayView(" @AZaz09;{}\\")) == u" @AZaz09;{}\\"_qs)
+            return name;
+    }
+    return QByteArray();
 }
 
 } // namespace
@@ -127,6 +149,8 @@ int forCharset(int charset)
     case 204: return 1251;
     case 222: return 874;
     case 238: return 1250;
+    case 77: return 10000; // Mac Roman
+    case 255: return 850;  // OEM
     default: return 0;
     }
 }
@@ -135,12 +159,10 @@ bool isLeadByte(int codePage, unsigned char byte)
 {
     switch (codePage) {
     case 932: return (byte >= 0x81 && byte <= 0x9F) || (byte >= 0xE0 && byte <= 0xFC);
+    case 936:
     case 949:
     case 950: return byte >= 0x81 && byte <= 0xFE;
-    default:
-        if (codecName(codePage))
-            return false;
-        return byte >= 0x81 && byte <= 0xFE; // GBK and anything unknown
+    default: return false; // every other code page reads one byte per character
     }
 }
 
@@ -148,12 +170,12 @@ QString decode(int codePage, const char *data, qsizetype size)
 {
     if (size <= 0)
         return QString();
-    const char *name = codecName(codePage);
-    if (!name)
+    if (codePage == Gbk)
         return decodeGbk(data, size);
-    QStringDecoder dec(name, QStringConverter::Flag::Stateless);
+    const QByteArray name = converterName(codePage);
+    QStringDecoder dec(name.isEmpty() ? "windows-1252" : name.constData(), QStringConverter::Flag::Stateless);
     if (!dec.isValid())
-        return decodeGbk(data, size);
+        return QString::fromLatin1(data, size);
     return dec.decode(QByteArrayView(data, size));
 }
 

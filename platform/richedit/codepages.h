@@ -15,7 +15,8 @@ inline constexpr int Gbk = 936;
 // one byte per character, as Western text.
 int forCharset(int charset);
 
-// Decodes bytes of the given code page. Unknown code pages decode as GBK.
+// Decodes bytes of the given code page by its own converter; a code page
+// without one reads one byte per character as Western (windows-1252).
 // An incomplete or invalid sequence becomes U+FFFD.
 QString decode(int codePage, const char *data, qsizetype size);
 

@@ -119,6 +119,8 @@ QTextCharFormat insertedFormat(const QTextCharFormat &from)
         f.clearForeground();
     f.clearProperty(prop::Protected);
     f.clearProperty(prop::RawPicture);
+    f.clearProperty(prop::RawInline);
+    f.clearProperty(prop::RawInlineSerial);
     f.clearProperty(QTextFormat::ObjectIndex);
     return f;
 }
@@ -247,8 +249,10 @@ const QString &RichDocument::plainText() const
                 // a paragraph ends in a paragraph separator or, where a table
                 // or frame begins or ends, in the frame's own mark
                 const int sep = paraStart_[i] + int(paraText_[i].size());
+                // (the edges of a table and of its cells read as paragraph ends)
                 const QChar c = doc_->characterAt(sep);
-                textCache_ += c == QChar(QChar::ParagraphSeparator) ? QChar(u'\n') : c;
+                const bool end = c == QChar(QChar::ParagraphSeparator) || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+                textCache_ += end ? QChar(u'\n') : c;
             }
         }
         textValid_ = true;

@@ -6,6 +6,9 @@
 #include <QColor>
 #include <QHash>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
 #include <QTextOption>
 
 #include <algorithm>
@@ -30,11 +33,18 @@ struct CharState {
     QByteArray underlineWord; // for Underline::Other
     int color = 0;
     int vertical = 0; // 1 superscript, -1 subscript
-    // Double-byte text (\dbch) takes the associated font (\af) that follows
-    // it; \loch and \hich return to the run's own font. Word processors on
-    // Chinese systems write Chinese text this way under a Western font.
+    // Associated properties. \loch, \hich and \dbch say which kind of
+    // character follows; an \af, \ab, \ai or \afs after \dbch belongs to
+    // double-byte (East Asian) text, one after \rtlch to right-to-left text
+    // (not kept). Word processors on Chinese systems write Chinese text under a
+    // Western \f with its own font after \dbch\af; LibreOffice gives Chinese
+    // bold and size as \ab and \afs.
     bool dbch = false;
+    bool rtlTarget = false;
     int dbchFont = -1;
+    signed char eaBold = -1;   // -1: as the run
+    signed char eaItalic = -1; // -1: as the run
+    int eaHalfPoints = 0;      // 0: as the run
 
     bool operator==(const CharState &) const = default;
 };
@@ -42,16 +52,24 @@ struct CharState {
 size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
-                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont);
+                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
+                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints);
 }
 
 struct ParaState {
     int align = 0; // 0 left, 1 right, 2 centre, 3 justified
     int li = 0, ri = 0, fi = 0, sb = 0, sa = 0, sl = 0, slmult = 0;
+    bool pageBreakBefore = false;
+    bool inTable = false;
     QList<int> tabs;
 };
 
-enum class Dest : unsigned char { Text, Skip, FontTable, ColorTable, Picture };
+enum class Dest : unsigned char {
+    Text, Skip, FontTable, ColorTable, Picture,
+    ShapeInst,  // the properties of a shape: only its picture (pib) is read
+    ShapeName,  // \sn: a property's name
+    FieldInst,  // \fldinst: read for the symbol of a SYMBOL field
+};
 
 struct Group {
     CharState chr;
@@ -60,12 +78,14 @@ struct Group {
     int uc = 1;
     qsizetype start = 0; // offset of the group's '{'
     bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
+    bool footnote = false; // the group of a footnote
 };
 
 struct FontEntry {
     QByteArray nameBytes;
     QString name;
     int charset = -1;
+    int codePage = 0; // \cpg
 };
 
 constexpr int kMaxTabStops = 64;
@@ -95,22 +115,92 @@ bool isSkippedDestination(QByteArrayView w)
 {
     static const char *const names[] = {
         "stylesheet", "info", "header", "headerl", "headerr", "headerf", "footer", "footerl",
-        "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor", "fldinst",
+        "footerr", "footerf", "footnote", "annotation", "atnid", "atnauthor",
         "nonshppict", "pn", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl",
         "generator", "themedata", "colorschememapping", "latentstyles", "datastore", "filetbl",
         "revtbl", "pgdsctbl", "template", "bkmkstart", "bkmkend", "xe", "tc", "txe", "private",
         "userprops", "docvar", "objdata", "objclass", "objname", "fontemb", "fontfile", "falt",
-        "panose", "picprop", "blipuid", "shpinst", "author", "operator", "title",
+        "panose", "picprop", "blipuid", "author", "operator", "title",
         "subject", "keywords", "comment", "doccomm", "company", "creatim", "revtim", "printim",
         "buptim", "mmathPr", "wgrffmtfilter", "pnseclvl", "listpicture", "formfield", "ftnsep",
         "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "background", "protusertbl",
-        "passwordhash", "factoidname", "sp", "sn", "sv",
+        "passwordhash", "factoidname", "nesttableprops",
     };
     for (const char *n : names)
         if (w == QByteArrayView(n))
             return true;
     return false;
 }
+
+// Control words of a table row's definition (\trowd ... \cellx), kept as
+// read so that the row is written back with its widths, borders and merges.
+bool isRowDefinitionWord(QByteArrayView w)
+{
+    static const char *const prefixes[] = {"tr", "cl", "brdr", "tbl", "irow", "ts", "tp", "tabsnoovrlp",
+                                           "tdfrmtxt", "taprtl", "lastrow", "ltrrow", "rtlrow", "brsp"};
+    if (w == "cellx")
+        return true;
+    for (const char *p : prefixes)
+        if (w.startsWith(QByteArrayView(p)))
+            return true;
+    return false;
+}
+
+bool isEastAsian(char16_t c)
+{
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xD800 && c <= 0xDFFF) ||
+           (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFFEF);
+}
+
+// The character a byte of a symbol font shows. Bullets of lists come this
+// way (as bytes of the font, or as U+F0xx); the common ones are mapped to
+// their Unicode characters, other bytes read as Western text.
+char16_t symbolFontChar(const QString &fontName, unsigned char b)
+{
+    if (fontName.contains(u"Wingdings"_qs, Qt::CaseInsensitive)) {
+        switch (b) {
+        case 0x6C: return u'\u25CF';
+        case 0x6E: return u'\u25A0';
+        case 0x71: return u'\u2751';
+        case 0x75: return u'\u25C6';
+        case 0x76: return u'\u2756';
+        case 0x9F: return u'\u2022';
+        case 0xA1: return u'\u25CB';
+        case 0xA7: return u'\u25AA';
+        case 0xA8: return u'\u25FB';
+        case 0xD8: return u'\u27A2';
+        case 0xFB: return u'\u2717';
+        case 0xFC: return u'\u2713';
+        default: break;
+        }
+    } else {
+        switch (b) {
+        case 0xA7: return u'\u2663';
+        case 0xA8: return u'\u2666';
+        case 0xA9: return u'\u2665';
+        case 0xAA: return u'\u2660';
+        case 0xAE: return u'\u2192';
+        case 0xB7: return u'\u2022';
+        case 0xD7: return u'\u22C5';
+        case 0xDE: return u'\u21D2';
+        default: break;
+        }
+    }
+    const char c = char(b);
+    return codepage::decode(1252, &c, 1).at(0).unicode();
+}
+
+struct FieldState {
+    size_t level = 0;      // the depth of the field's group
+    QByteArray instruction;
+    qint64 textAtStart = 0; // characters read before the field
+};
+
+struct ShapeState {
+    size_t level = 0; // the depth of the shape's group
+    QByteArray picture; // the pib property's picture group
+    bool hasResult = false;
+};
 
 class Parser {
 public:
@@ -178,6 +268,7 @@ private:
         Group g = groups_.empty() ? Group() : groups_.back();
         g.start = pos_;
         g.fresh = true;
+        g.footnote = false;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -201,15 +292,89 @@ private:
             groups_.pop_back();
             if (!groups_.empty() && top().dest == Dest::Text)
                 addPicture(raw, saved);
+            else if (!groups_.empty() && top().dest == Dest::ShapeInst && shapeName_ == "pib" && !shapes_.empty())
+                shapes_.back().picture = raw;
             if (groups_.empty())
                 done_ = true;
             return;
         }
+        if (!fields_.empty() && fields_.back().level == groups_.size()) {
+            const FieldState f = fields_.back();
+            fields_.pop_back();
+            if (g.dest == Dest::Text && textCount_ == f.textAtStart)
+                symbolField(f.instruction, g.chr);
+        }
+        if (!shapes_.empty() && shapes_.back().level == groups_.size()) {
+            const ShapeState sh = shapes_.back();
+            shapes_.pop_back();
+            if (g.dest == Dest::Text && !sh.hasResult && !sh.picture.isEmpty()) {
+                const CharState saved = g.chr;
+                groups_.pop_back();
+                addPicture(sh.picture, saved);
+                if (groups_.empty())
+                    done_ = true;
+                return;
+            }
+        }
+        if (g.footnote && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text &&
+            footnoteRef_ == out_.paragraphs.size() && !out_.paragraphs.back().runs.isEmpty()) {
+            RtfRun &ref = out_.paragraphs.back().runs.back();
+            QByteArray raw = ref.format.property(prop::RawInline).toByteArray();
+            if (raw == "\\chftn ") {
+                raw += in_.sliced(g.start, pos_ + 1 - g.start);
+                ref.format.setProperty(prop::RawInline, raw);
+            }
+        }
+        // what the document holds before its text and that is not shown (page
+        // and section set-up, headers and footers, styles, lists, document
+        // information) is kept as read and written back in its place
+        if (groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
+            keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
         groups_.pop_back();
         if (groups_.empty())
             done_ = true;
+    }
+
+    // A SYMBOL field whose result is empty shows the symbol its instruction
+    // names: SYMBOL code [\f "font"] [\u].
+    void symbolField(const QByteArray &instruction, const CharState &state)
+    {
+        const QList<QByteArray> parts = instruction.simplified().split(' ');
+        if (parts.size() < 2 || parts[0].toUpper() != "SYMBOL")
+            return;
+        bool ok = false;
+        const QByteArray code = parts[1];
+        const uint n = code.startsWith("0x") || code.startsWith("0X") ? code.mid(2).toUInt(&ok, 16) : code.toUInt(&ok, 10);
+        if (!ok || n == 0 || n > 0xFFFF)
+            return;
+        QString font;
+        bool unicode = false;
+        for (qsizetype k = 2; k < parts.size(); ++k) {
+            if (parts[k] == "\\u")
+                unicode = true;
+            if (parts[k] == "\\f" && k + 1 < parts.size()) {
+                QByteArray name = parts[k + 1];
+                for (qsizetype m = k + 2; m < parts.size() && !name.endsWith('"') && name.startsWith('"'); ++m)
+                    name += ' ' + parts[m];
+                if (name.startsWith('"'))
+                    name = name.mid(1);
+                if (name.endsWith('"'))
+                    name.chop(1);
+                font = QString::fromLatin1(name);
+            }
+        }
+        char16_t ch = char16_t(n);
+        if (!unicode && n < 0x100) {
+            const char byte = char(n);
+            ch = font.isEmpty() ? codepage::decode(1252, &byte, 1).at(0).unicode()
+                                : symbolFontChar(font, static_cast<unsigned char>(n));
+        }
+        else if (ch >= 0xF020 && ch <= 0xF0FF)
+            ch = symbolFontChar(font, static_cast<unsigned char>(ch & 0xFF));
+        if (groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text)
+            appendText(QString(QChar(ch)), state);
     }
 
     // One control word or symbol starting at pos_ (the backslash).
@@ -239,11 +404,15 @@ private:
                     ++pos_; // a broken escape: its lone digit is no text
                 } else if (hi >= 0 && lo >= 0) {
                     pos_ += 2;
-                    if (dest == Dest::Text || dest == Dest::FontTable)
+                    if (dest == Dest::Text || dest == Dest::FontTable || dest == Dest::ShapeName || dest == Dest::FieldInst)
                         textByte(static_cast<unsigned char>(hi * 16 + lo));
                     else if (skip_ > 0)
                         --skip_;
                 }
+                return;
+            }
+            if (dest == Dest::FieldInst && (c == '\\' || c == '{' || c == '}')) {
+                fields_.back().instruction += c;
                 return;
             }
             if (dest != Dest::Text && dest != Dest::FontTable) {
@@ -300,8 +469,12 @@ private:
             }
             return;
         }
-        if (dest == Dest::Skip || dest == Dest::Picture)
+        if (dest == Dest::Skip || dest == Dest::Picture || dest == Dest::FieldInst)
             return;
+        if (dest == Dest::ShapeInst || dest == Dest::ShapeName) {
+            shapeWord(word, starred, fresh);
+            return;
+        }
         if (dest == Dest::ColorTable) {
             colorWord(word, p);
             return;
@@ -314,7 +487,35 @@ private:
             --skip_;
             return;
         }
-        textWord(word, p, hasParam, starred, fresh);
+        bool known = textWord(word, p, hasParam, starred, fresh);
+        if (rowDefOpen_ && top().dest == Dest::Text) {
+            if (word == "trowd" || isRowDefinitionWord(word)) {
+                known = true;
+                rowDef_ += in_.sliced(wordStart - 1, pos_ - wordStart + 1);
+                if (word == "cellx" && hasParam && cellRights_.size() < 64)
+                    cellRights_.append(std::clamp(p, -kMaxTwips * 10, kMaxTwips * 10));
+            } else {
+                rowDefOpen_ = false;
+            }
+        }
+        if (!known && groups_.size() == 1 && top().dest == Dest::Text)
+            keepUnshown(in_.sliced(wordStart - 1, pos_ - wordStart + 1));
+    }
+
+    // Words inside a shape's properties: only the picture property is read.
+    void shapeWord(QByteArrayView w, bool starred, bool fresh)
+    {
+        Group &g = top();
+        if (w == "pict") {
+            g.dest = fresh ? Dest::Picture : Dest::Skip;
+        } else if (w == "sn") {
+            g.dest = Dest::ShapeName;
+            shapeName_.clear();
+        } else if (w == "sp" || w == "sv") {
+            g.dest = Dest::ShapeInst;
+        } else if (starred || w == "shptxt" || w == "shp" || w == "shpgrp") {
+            g.dest = Dest::Skip;
+        }
     }
 
     void fontWord(QByteArrayView w, int p, bool hasParam, bool starred)
@@ -325,6 +526,8 @@ private:
             fontOpen_ = true;
         } else if (w == "fcharset") {
             curCharset_ = p;
+        } else if (w == "cpg") {
+            curCpg_ = p;
         } else if (starred || w == "panose" || w == "falt" || w == "fontemb" || w == "fontfile") {
             top().dest = Dest::Skip;
         } else if (w == "u" && hasParam) {
@@ -344,19 +547,21 @@ private:
         if (fonts_.size() < kMaxFonts && !fonts_.contains(curFont_)) {
             FontEntry e;
             e.charset = curCharset_;
+            e.codePage = curCpg_ > 0 ? curCpg_ : 0;
             e.name = fontName_.trimmed();
             fonts_.insert(curFont_, e);
         }
         fontOpen_ = false;
         fontName_.clear();
         curCharset_ = -1;
+        curCpg_ = 0;
     }
 
     void flushFontBytes()
     {
         if (fontBytes_.isEmpty())
             return;
-        int cp = codepage::forCharset(curCharset_);
+        int cp = curCpg_ > 0 ? curCpg_ : codepage::forCharset(curCharset_);
         if (cp == 0)
             cp = ansiCodePage_;
         fontName_ += codepage::decode(cp, fontBytes_.constData(), fontBytes_.size());
@@ -381,91 +586,154 @@ private:
         colorSet_ = false;
     }
 
-    void textWord(QByteArrayView w, int p, bool hasParam, bool starred, bool fresh)
+    bool textWord(QByteArrayView w, int p, bool hasParam, bool starred, bool fresh)
     {
         Group &g = top();
         CharState &c = g.chr;
         ParaState &para = g.para;
         const bool on = !hasParam || p != 0;
         // destinations
-        if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; return; }
-        if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; return; }
+        if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; return true; }
+        if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; return true; }
         if (w == "pict") {
             // a picture is a group of its own; one that starts amid text is damaged
             flushBytes();
             g.dest = fresh ? Dest::Picture : Dest::Skip;
-            return;
+            return true;
         }
         if (w == "shppict" || w == "fldrslt" || w == "field" || w == "object" || w == "result" ||
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
+            if (w == "field" && fields_.size() < 64)
+                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_});
+            if (w == "shp" && shapes_.size() < 64)
+                shapes_.push_back(ShapeState{groups_.size(), QByteArray(), false});
+            if (w == "shprslt" && !shapes_.empty())
+                shapes_.back().hasResult = true;
             if (w == "rtf" && !rtfSeen_) {
                 rtfSeen_ = true;
-                return;
+                return true;
             }
-            return; // their content is text of the document
+            return true; // their content is text of the document
+        }
+        if (w == "shpinst") {
+            flushBytes();
+            g.dest = shapes_.empty() ? Dest::Skip : Dest::ShapeInst;
+            return true;
+        }
+        if (w == "fldinst") {
+            flushBytes();
+            g.dest = fields_.empty() ? Dest::Skip : Dest::FieldInst;
+            return true;
         }
         if (starred || isSkippedDestination(w)) {
+            if (w == "footnote")
+                g.footnote = true;
             flushBytes();
             g.dest = Dest::Skip;
-            return;
+            return true;
         }
         // document
+        // the document's code page: \ansi alone is Western, \mac Mac Roman,
+        // \pc and \pca the PC's; a file that declares none is read as GBK
         if (w == "ansicpg") {
-            switch (p) {
-            case 874: case 932: case 936: case 949: case 950:
-            case 1250: case 1251: case 1252: case 1253: case 1254: case 1255: case 1256: case 1257: case 1258:
+            if (hasParam && p > 0)
                 ansiCodePage_ = p;
-                break;
-            default: break;
-            }
-            return;
+            return true;
         }
-        if (w == "deff") { defaultFont_ = p; return; }
-        if (w == "uc") { g.uc = std::clamp(p, 0, 10); return; }
+        if (w == "ansi") { ansiCodePage_ = 1252; return true; }
+        if (w == "mac") { ansiCodePage_ = 10000; return true; }
+        if (w == "pc") { ansiCodePage_ = 437; return true; }
+        if (w == "pca") { ansiCodePage_ = 850; return true; }
+        if (w == "deff") { defaultFont_ = p; return true; }
+        if (w == "deflang" || w == "deflangfe" || w == "viewkind") return true; // the writer writes its own
+        if (w == "uc") { g.uc = std::clamp(p, 0, 10); return true; }
         if (w == "u") {
             if (!hasParam)
-                return;
+                return true;
             flushBytes();
             char16_t ch = char16_t(p < 0 ? p + 65536 : p);
+            if (ch >= 0xF020 && ch <= 0xF0FF) {
+                // a symbol font's character as Word writes it (list bullets)
+                const FontEntry *f = fontOf(c.font);
+                ch = symbolFontChar(f ? f->name : QString(), static_cast<unsigned char>(ch & 0xFF));
+            }
             textChar(ch);
             skip_ = g.uc;
-            return;
+            return true;
         }
         // special characters
-        if (w == "par" || w == "sect") { flushBytes(); endParagraph(false); return; }
-        if (w == "page") { flushBytes(); endParagraph(true); return; }
-        if (w == "line") { symbol(u'\u2028'); return; }
-        if (w == "tab") { symbol(u'\t'); return; }
-        if (w == "cell" || w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return; }
-        if (w == "row" || w == "nestrow") { flushBytes(); pendingCellTabs_ = 0; endParagraph(false); return; }
-        if (w == "emdash") { symbol(u'\u2014'); return; }
-        if (w == "endash") { symbol(u'\u2013'); return; }
-        if (w == "bullet") { symbol(u'\u2022'); return; }
-        if (w == "lquote") { symbol(u'\u2018'); return; }
-        if (w == "rquote") { symbol(u'\u2019'); return; }
-        if (w == "ldblquote") { symbol(u'\u201C'); return; }
-        if (w == "rdblquote") { symbol(u'\u201D'); return; }
-        if (w == "emspace") { symbol(u'\u2003'); return; }
-        if (w == "enspace") { symbol(u'\u2002'); return; }
-        if (w == "qmspace") { symbol(u'\u2005'); return; }
+        if (w == "par") { flushBytes(); endParagraph(false); return true; }
+        if (w == "sect") {
+            flushBytes();
+            endParagraph(true);
+            sectionBreak_ = true;
+            sectionOpen_ = true;
+            sectionPending_ = false;
+            sectionRaw_.clear();
+            return true;
+        }
+        // the kind of a section break: kept with the section's set-up too
+        if (w == "sbknone" || w == "sbkcol") { if (sectionBreak_) nextPageBreak_ = false; return false; }
+        if (w == "sbkpage" || w == "sbkodd" || w == "sbkeven") { if (sectionBreak_) nextPageBreak_ = true; return false; }
+        if (w == "page") { flushBytes(); endParagraph(true); return true; }
+        if (w == "chftn") {
+            // the number of an automatically numbered footnote: shown, and
+            // written back with the footnote that follows it
+            flushBytes();
+            ++footnotes_;
+            QTextCharFormat f = formatOf(g.chr);
+            f.setProperty(prop::RawInline, QByteArray("\\chftn "));
+            f.setProperty(prop::RawInlineSerial, footnotes_);
+            out_.paragraphs.back().runs.append(RtfRun{QString::number(footnotes_), f});
+            runIsPicture_ = true;
+            contentStarts();
+            textCount_ += 1;
+            footnoteRef_ = out_.paragraphs.size();
+            return true;
+        }
+        if (w == "line") { symbol(u'\u2028'); return true; }
+        if (w == "tab") { symbol(u'\t'); return true; }
+        if (w == "cell") { endCell(); return true; }
+        if (w == "row") { endRow(); return true; }
+        if (w == "trowd") { contentStarts(); rowDefOpen_ = true; rowDef_.clear(); cellRights_.clear(); return true; }
+        if (w == "intbl") { para.inTable = true; return true; }
+        // tables nested in a cell: their cells are separated by tabs, their rows are paragraphs of the cell
+        if (w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return true; }
+        if (w == "nestrow") { flushBytes(); pendingCellTabs_ = 0; endParagraph(false); return true; }
+        if (w == "emdash") { symbol(u'\u2014'); return true; }
+        if (w == "endash") { symbol(u'\u2013'); return true; }
+        if (w == "bullet") { symbol(u'\u2022'); return true; }
+        if (w == "lquote") { symbol(u'\u2018'); return true; }
+        if (w == "rquote") { symbol(u'\u2019'); return true; }
+        if (w == "ldblquote") { symbol(u'\u201C'); return true; }
+        if (w == "rdblquote") { symbol(u'\u201D'); return true; }
+        if (w == "emspace") { symbol(u'\u2003'); return true; }
+        if (w == "enspace") { symbol(u'\u2002'); return true; }
+        if (w == "qmspace") { symbol(u'\u2005'); return true; }
         // character formats
         flushBytes();
-        if (w == "plain") { c = CharState(); return; }
-        if (w == "b") { c.bold = on; return; }
-        if (w == "i") { c.italic = on; return; }
-        if (w == "strike" || w == "striked") { c.strike = on; return; }
-        if (w == "v") { c.hidden = on; return; }
-        if (w == "protect") { c.protect = on; return; }
-        if (w == "f") { if (hasParam) c.font = p; return; }
-        if (w == "fs") { if (hasParam && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return; }
-        if (w == "cf") { c.color = p; return; }
-        if (w == "super") { c.vertical = 1; return; }
-        if (w == "sub") { c.vertical = -1; return; }
-        if (w == "nosupersub") { c.vertical = 0; return; }
-        if (w == "dbch") { c.dbch = true; return; }
-        if (w == "loch" || w == "hich") { c.dbch = false; return; }
-        if (w == "af") { if (c.dbch && hasParam) c.dbchFont = p; return; }
+        if (w == "plain") { c = CharState(); return true; }
+        if (w == "b") { c.bold = on; return true; }
+        if (w == "i") { c.italic = on; return true; }
+        if (w == "strike" || w == "striked") { c.strike = on; return true; }
+        if (w == "v") { c.hidden = on; return true; }
+        if (w == "protect") { c.protect = on; return true; }
+        if (w == "f") { if (hasParam) c.font = p; return true; }
+        if (w == "fs") { if (hasParam && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return true; }
+        if (w == "cf") { c.color = p; return true; }
+        if (w == "super") { c.vertical = 1; return true; }
+        if (w == "sub") { c.vertical = -1; return true; }
+        if (w == "nosupersub") { c.vertical = 0; return true; }
+        if (w == "dbch") { c.dbch = true; c.rtlTarget = false; return true; }
+        if (w == "loch" || w == "hich") { c.dbch = false; c.rtlTarget = false; return true; }
+        if (w == "rtlch") { c.rtlTarget = true; return true; }
+        if (w == "ltrch") { c.rtlTarget = false; return true; }
+        const bool eastAsian = c.dbch && !c.rtlTarget;
+        if (w == "af") { if (eastAsian && hasParam) c.dbchFont = p; return true; }
+        if (w == "ab") { if (eastAsian) c.eaBold = on; return true; }
+        if (w == "ai") { if (eastAsian) c.eaItalic = on; return true; }
+        if (w == "afs") { if (eastAsian && hasParam && p > 0) c.eaHalfPoints = std::clamp(p, 2, 3276); return true; }
         if (w.startsWith("ul")) {
             c.underlineWord.clear();
             if ((w == "ul" && hasParam && p == 0) || w == "ulnone") c.underline = Underline::None;
@@ -479,7 +747,7 @@ private:
                      w == "uldb" || w == "ulw" || w == "ulthd" || w == "ulthdash" || w == "ulthdashd" ||
                      w == "ulthdashdd" || w == "ulthldash") {
                 if (w == "ulc")
-                    return; // underline colour: not kept
+                    return true; // underline colour: not kept
                 if (hasParam && p == 0) {
                     c.underline = Underline::None;
                 } else {
@@ -487,28 +755,30 @@ private:
                     c.underlineWord = w.toByteArray();
                 }
             }
-            return;
+            return true;
         }
         // paragraph formats
-        if (w == "pard") { para = ParaState(); return; }
-        if (w == "ql") { para.align = 0; return; }
-        if (w == "qr") { para.align = 1; return; }
-        if (w == "qc") { para.align = 2; return; }
-        if (w == "qj" || w == "qd") { para.align = 3; return; }
+        if (w == "pard") { para = ParaState(); return true; }
+        if (w == "pagebb") { para.pageBreakBefore = on; return true; }
+        if (w == "ql") { para.align = 0; return true; }
+        if (w == "qr") { para.align = 1; return true; }
+        if (w == "qc") { para.align = 2; return true; }
+        if (w == "qj" || w == "qd") { para.align = 3; return true; }
         const int tw = std::clamp(p, -kMaxTwips, kMaxTwips);
-        if (w == "li" || w == "lin") { para.li = tw; return; }
-        if (w == "ri" || w == "rin") { para.ri = tw; return; }
-        if (w == "fi") { para.fi = tw; return; }
-        if (w == "sb") { para.sb = std::max(0, tw); return; }
-        if (w == "sa") { para.sa = std::max(0, tw); return; }
-        if (w == "sl") { para.sl = tw; return; }
-        if (w == "slmult") { para.slmult = p ? 1 : 0; return; }
+        if (w == "li" || w == "lin") { para.li = tw; return true; }
+        if (w == "ri" || w == "rin") { para.ri = tw; return true; }
+        if (w == "fi") { para.fi = tw; return true; }
+        if (w == "sb") { para.sb = std::max(0, tw); return true; }
+        if (w == "sa") { para.sa = std::max(0, tw); return true; }
+        if (w == "sl") { para.sl = tw; return true; }
+        if (w == "slmult") { para.slmult = p ? 1 : 0; return true; }
         if (w == "tx") {
             if (para.tabs.size() < kMaxTabStops && tw > 0 && !para.tabs.contains(tw))
                 para.tabs.append(tw);
-            return;
+            return true;
         }
         // anything else: not kept
+        return false;
     }
 
     // A character that is not a byte of the code page.
@@ -544,12 +814,23 @@ private:
                 fontBytes_.append(char(b));
             return;
         }
+        if (d == Dest::ShapeName) {
+            if (shapeName_.size() < 64 && b > ' ')
+                shapeName_.append(char(b));
+            return;
+        }
+        if (d == Dest::FieldInst) {
+            if (!fields_.empty() && fields_.back().instruction.size() < 1024)
+                fields_.back().instruction.append(char(b));
+            return;
+        }
         if (d != Dest::Text)
             return;
         if (skip_ > 0) {
             --skip_;
             return;
         }
+        rowDefOpen_ = false;
         const CharState &c = top().chr;
         const int cp = codePageOf(c);
         if (!bytes_.isEmpty() && (bytesState_ != c || bytesCodePage_ != cp)) {
@@ -573,7 +854,14 @@ private:
         pendingLead_ = false;
         if (bytes_.isEmpty())
             return;
-        const QString s = codepage::decode(bytesCodePage_, bytes_.constData(), bytes_.size());
+        QString s;
+        const FontEntry *f = fontOf(bytesState_.font);
+        if (f && f->charset == 2) {
+            for (char b : std::as_const(bytes_))
+                s.append(QChar(symbolFontChar(f->name, static_cast<unsigned char>(b))));
+        } else {
+            s = codepage::decode(bytesCodePage_, bytes_.constData(), bytes_.size());
+        }
         bytes_.clear();
         appendText(s, bytesState_);
     }
@@ -607,6 +895,28 @@ private:
     {
         if (s.isEmpty())
             return;
+        if (state.eaBold >= 0 || state.eaItalic >= 0 || state.eaHalfPoints > 0) {
+            // East Asian characters take the associated bold, italic and size
+            CharState ea = state;
+            if (state.eaBold >= 0) ea.bold = state.eaBold;
+            if (state.eaItalic >= 0) ea.italic = state.eaItalic;
+            if (state.eaHalfPoints > 0) ea.halfPoints = state.eaHalfPoints;
+            CharState other = state;
+            ea.eaBold = ea.eaItalic = other.eaBold = other.eaItalic = -1;
+            ea.eaHalfPoints = other.eaHalfPoints = 0;
+            qsizetype from = 0;
+            while (from < s.size()) {
+                const bool asian = isEastAsian(s.at(from).unicode());
+                qsizetype to = from + 1;
+                while (to < s.size() && isEastAsian(s.at(to).unicode()) == asian)
+                    ++to;
+                appendPlain(s.sliced(from, to - from), asian ? ea : other);
+                from = to;
+            }
+            return;
+        }
+        contentStarts();
+        textCount_ += s.size();
         if (pendingCellTabs_ > 0) {
             // one tab per cell ended before this text, empty cells too
             const int tabs = pendingCellTabs_;
@@ -625,6 +935,8 @@ private:
     void addPicture(const QByteArray &raw, const CharState &state)
     {
         flushBytes();
+        contentStarts();
+        ++textCount_;
         if (pendingCellTabs_ > 0) {
             const int tabs = pendingCellTabs_;
             pendingCellTabs_ = 0;
@@ -636,12 +948,93 @@ private:
         runIsPicture_ = true;
     }
 
-    void endParagraph(bool page)
+    // \cell: the paragraph ends a cell. A cell whose text ends in \par has
+    // that paragraph end in the cell already; it adds no empty paragraph.
+    void endCell()
+    {
+        flushBytes();
+        const qsizetype n = out_.paragraphs.size();
+        if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty() && pendingCellTabs_ == 0) {
+            RtfParagraph &prev = out_.paragraphs[n - 2];
+            if (prev.inTable && !prev.cellEnd) {
+                prev.cellEnd = true;
+                return;
+            }
+        }
+        endParagraph(false, true);
+    }
+
+    // \row: the last cell ended the row, which takes the row definition read
+    // last (Word repeats it before \row).
+    void endRow()
     {
         flushBytes();
         pendingCellTabs_ = 0;
+        const auto rowOpen = [this] {
+            const qsizetype n = out_.paragraphs.size();
+            return n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd;
+        };
+        if (!out_.paragraphs.back().runs.isEmpty()) {
+            // text after the last \cell is a cell of its own; a \row with no
+            // cell before it only ends the paragraph
+            if (!rowOpen() && !top().para.inTable) {
+                endParagraph(false);
+                return;
+            }
+            endParagraph(false, true);
+        }
+        const qsizetype n = out_.paragraphs.size();
+        if (n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd) {
+            RtfParagraph &last = out_.paragraphs[n - 2];
+            last.rowEnd = true;
+            last.rowDefinition = rowDef_;
+            last.cellRights = cellRights_;
+        }
+        rowDefOpen_ = false;
+    }
+
+    // What is not shown, at the document's level: before the text it is
+    // the document's prologue; after a section break, before the next
+    // section's text, it is the set-up of that section (its page, headers
+    // and footers), kept with the paragraph that starts the section.
+    void keepUnshown(QByteArrayView raw)
+    {
+        if (!bodyStarted_)
+            out_.prologue += raw;
+        else if (sectionOpen_)
+            sectionRaw_ += raw;
+    }
+
+    void contentStarts()
+    {
+        bodyStarted_ = true;
+        if (sectionOpen_) {
+            sectionOpen_ = false;
+            sectionPending_ = true;
+        }
+    }
+
+    // The section set-up for the paragraph that ends now (or is the last).
+    void takeSection(QTextBlockFormat &format)
+    {
+        if (!sectionPending_ && !sectionOpen_)
+            return;
+        format.setProperty(prop::SectionBefore, sectionRaw_);
+        sectionPending_ = sectionOpen_ = false;
+        sectionRaw_.clear();
+    }
+
+    void endParagraph(bool page, bool cell = false)
+    {
+        flushBytes();
+        contentStarts();
+        rowDefOpen_ = false;
+        pendingCellTabs_ = 0;
         RtfParagraph &para = out_.paragraphs.back();
+        para.inTable = cell || top().para.inTable;
+        para.cellEnd = cell;
         para.format = blockFormatOf(top().para, nextPageBreak_);
+        takeSection(para.format);
         QTextCharFormat mark = formatOf(top().chr);
         mark.clearProperty(prop::Protected);
         para.mark = mark;
@@ -655,20 +1048,49 @@ private:
     {
         flushBytes();
         RtfParagraph &para = out_.paragraphs.back();
-        para.format = blockFormatOf(groups_.empty() ? lastPara_ : top().para, nextPageBreak_);
+        const ParaState &last = groups_.empty() ? lastPara_ : top().para;
+        para.format = blockFormatOf(last, nextPageBreak_);
+        takeSection(para.format);
+        para.inTable = last.inTable;
+        // the original tables of fonts and colours, so that what was kept as
+        // read keeps naming the fonts and colours it named
+        for (auto it = fonts_.constBegin(); it != fonts_.constEnd(); ++it)
+            out_.fonts.append(RtfFont{it.key(), it->name, it->charset, it->codePage});
+        std::sort(out_.fonts.begin(), out_.fonts.end(), [](const RtfFont &a, const RtfFont &b) { return a.index < b.index; });
+        out_.colors = colors_;
+        out_.defaultFont = defaultFont_;
+        out_.codePage = ansiCodePage_;
         // the last paragraph's runs never start a new run with a stale state
     }
 
+    int fontCodePage(const FontEntry *f) const
+    {
+        if (!f)
+            return 0;
+        return f->codePage > 0 ? f->codePage : codepage::forCharset(f->charset);
+    }
+
+    static bool isDoubleByte(int cp) { return cp == 932 || cp == 936 || cp == 949 || cp == 950; }
+
+    // The code page of text: double-byte text (\dbch) in that of its
+    // associated font when that one is double-byte, else the run's own font's,
+    // else the document's. Symbol fonts always read one byte per character.
     int codePageOf(const CharState &c) const
     {
+        const FontEntry *own = fontOf(c.font);
+        const int ownCp = fontCodePage(own);
+        if (own && own->charset == 2)
+            return ownCp;
+        int dbchCp = 0;
         if (c.dbch && c.dbchFont >= 0) {
             if (auto it = fonts_.constFind(c.dbchFont); it != fonts_.constEnd())
-                if (const int cp = codepage::forCharset(it->charset))
-                    return cp;
+                dbchCp = fontCodePage(&it.value());
         }
-        const FontEntry *f = fontOf(c.font);
-        int cp = f ? codepage::forCharset(f->charset) : 0;
-        return cp ? cp : ansiCodePage_;
+        if (isDoubleByte(dbchCp))
+            return dbchCp;
+        if (ownCp)
+            return ownCp;
+        return dbchCp ? dbchCp : ansiCodePage_;
     }
 
     const FontEntry *fontOf(int index) const
@@ -765,6 +1187,10 @@ private:
             b.setProperty(prop::PageBreakBefore, true);
             b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
         }
+        if (p.pageBreakBefore) {
+            b.setProperty(prop::PageBreakBefore, true);
+            b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
+        }
         return b;
     }
 
@@ -794,6 +1220,21 @@ private:
     CharState runState_;
     bool runIsPicture_ = false;
     ParaState lastPara_;
+    int curCpg_ = 0;
+    bool bodyStarted_ = false; // text, a paragraph end or a picture was read
+    bool sectionBreak_ = false;
+    bool sectionOpen_ = false;    // after \sect, before the section's text
+    bool sectionPending_ = false; // the section's text has started in this paragraph
+    QByteArray sectionRaw_;
+    qint64 textCount_ = 0;
+    int footnotes_ = 0;
+    qsizetype footnoteRef_ = -1; // the paragraph count when a footnote number was read last
+    std::vector<FieldState> fields_;
+    std::vector<ShapeState> shapes_;
+    QByteArray shapeName_;
+    bool rowDefOpen_ = false;
+    QByteArray rowDef_;
+    QList<int> cellRights_;
     bool nextPageBreak_ = false;
     int pendingCellTabs_ = 0; // cells ended since the last text of the row
     QHash<CharState, QTextCharFormat> formatCache_;
@@ -819,21 +1260,151 @@ bool parseRtf(QByteArrayView bytes, RtfContent &out, QString *error)
     return true;
 }
 
+namespace {
+
+// One row of a table as read: its cells, each a range of paragraphs.
+struct ReadRow {
+    QList<std::pair<qsizetype, qsizetype>> cells; // [first, last] paragraph indexes
+    const RtfParagraph *end = nullptr;            // the paragraph that ended the row, if any
+};
+
+void insertRuns(QTextCursor &cursor, const RtfParagraph &para)
+{
+    for (const RtfRun &run : para.runs)
+        cursor.insertText(run.text, run.format);
+}
+
+// Inserts the table of paragraphs [from, to) (every one in a table, the last
+// one ending a cell) and leaves the cursor in the paragraph after it.
+void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to)
+{
+    QList<ReadRow> rows;
+    ReadRow row;
+    qsizetype cellStart = from;
+    for (qsizetype i = from; i < to; ++i) {
+        const RtfParagraph &p = content.paragraphs[i];
+        if (!p.cellEnd)
+            continue;
+        row.cells.append({cellStart, i});
+        cellStart = i + 1;
+        if (p.rowEnd) {
+            row.end = &p;
+            rows.append(row);
+            row = ReadRow();
+        }
+    }
+    if (!row.cells.isEmpty())
+        rows.append(row);
+    int columns = 1;
+    for (const ReadRow &r : rows)
+        columns = std::max(columns, int(r.cells.size()));
+    columns = std::min(columns, 63);
+
+    QTextTableFormat tf;
+    tf.setBorder(1);
+    tf.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
+    tf.setBorderCollapse(true);
+    tf.setCellSpacing(0);
+    tf.setCellPadding(2);
+    for (const ReadRow &r : rows) {
+        if (!r.end || r.cells.size() != columns || r.end->cellRights.size() != columns)
+            continue;
+        QList<QTextLength> widths;
+        int left = 0;
+        for (int right : r.end->cellRights) {
+            widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(std::max(1, right - left))));
+            left = right;
+        }
+        tf.setColumnWidthConstraints(widths);
+        break;
+    }
+    QTextTable *table = cursor.insertTable(int(rows.size()), columns, tf);
+    for (int r = 0; r < int(rows.size()); ++r) {
+        const ReadRow &row = rows[r];
+        for (int c = 0; c < int(row.cells.size()) && c < columns; ++c) {
+            QTextTableCell cell = table->cellAt(r, c);
+            if (c == 0) {
+                QTextCharFormat cf = cell.format();
+                if (row.end)
+                    cf.setProperty(prop::RowDefinition, row.end->rowDefinition);
+                cf.setProperty(prop::RowCells, int(row.cells.size()));
+                cell.setFormat(cf);
+            }
+            QTextCursor cc = cell.firstCursorPosition();
+            const auto [first, last] = row.cells[c];
+            for (qsizetype i = first; i <= last; ++i) {
+                const RtfParagraph &p = content.paragraphs[i];
+                insertRuns(cc, p);
+                cc.setBlockFormat(p.format);
+                if (i < last)
+                    cc.insertBlock(p.format, p.mark);
+            }
+        }
+    }
+    cursor.setPosition(table->lastPosition() + 1);
+    cursor.setBlockCharFormat(content.paragraphs[to - 1].mark);
+}
+
+} // namespace
+
+bool startsTable(const RtfContent &content, qsizetype i)
+{
+    for (; i < content.paragraphs.size() && content.paragraphs[i].inTable; ++i)
+        if (content.paragraphs[i].cellEnd)
+            return true;
+    return false;
+}
+
 void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool applyLastFormat)
 {
     const QTextBlockFormat tail = cursor.blockFormat();
     const qsizetype n = content.paragraphs.size();
-    for (qsizetype i = 0; i < n; ++i) {
+    qsizetype i = 0;
+    while (i < n) {
+        // a table: the paragraphs in cells up to the last that ends a cell
+        if (startsTable(content, i)) {
+            qsizetype lastCell = i;
+            for (qsizetype end = i; end < n && content.paragraphs[end].inTable; ++end)
+                if (content.paragraphs[end].cellEnd)
+                    lastCell = end;
+            {
+                insertTable(cursor, content, i, lastCell + 1);
+                i = lastCell + 1;
+                continue;
+            }
+        }
         const RtfParagraph &para = content.paragraphs[i];
-        for (const RtfRun &run : para.runs)
-            cursor.insertText(run.text, run.format);
+        insertRuns(cursor, para);
         if (i + 1 < n) {
             cursor.setBlockFormat(para.format);
-            cursor.insertBlock(tail, para.mark);
+            // a table follows the paragraph it ends: the toolkit puts it after
+            // the cursor's paragraph without a paragraph of its own
+            if (!startsTable(content, i + 1))
+                cursor.insertBlock(tail, para.mark);
         } else if (applyLastFormat) {
             cursor.setBlockFormat(para.format);
         }
+        ++i;
     }
+    if (!applyLastFormat)
+        return;
+    QTextDocument *doc = cursor.document();
+    QTextFrameFormat ff = doc->rootFrame()->frameFormat();
+    if (!content.prologue.isEmpty())
+        ff.setProperty(prop::DocPrologue, content.prologue);
+    QVariantList fonts;
+    for (const RtfFont &f : content.fonts)
+        fonts.append(QVariant(QVariantList{f.index, f.name, f.charset, f.codePage}));
+    if (!fonts.isEmpty())
+        ff.setProperty(prop::DocFonts, fonts);
+    QVariantList colors;
+    for (const QColor &c : content.colors)
+        colors.append(c);
+    if (!colors.isEmpty())
+        ff.setProperty(prop::DocColors, colors);
+    ff.setProperty(prop::DocDefaultFont, content.defaultFont);
+    ff.setProperty(prop::DocCodePage, content.codePage);
+    doc->rootFrame()->setFrameFormat(ff);
 }
 
 } // namespace richedit

@@ -6,10 +6,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QColor>
 #include <QList>
 #include <QString>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
+
+#include <vector>
 
 class QTextCursor;
 
@@ -24,10 +27,33 @@ struct RtfParagraph {
     QTextBlockFormat format;
     QTextCharFormat mark; // the paragraph end that closes it (all but the last)
     QList<RtfRun> runs;
+    // Tables: a paragraph in a cell; the last paragraph of a cell (\cell);
+    // the last cell of a row (\row), which holds the row's definition as
+    // read (\trowd ... \cellx) and the right edges of its cells in twips.
+    bool inTable = false;
+    bool cellEnd = false;
+    bool rowEnd = false;
+    QByteArray rowDefinition;
+    QList<int> cellRights;
+};
+
+struct RtfFont {
+    int index = 0;
+    QString name;
+    int charset = -1; // -1: none given
+    int codePage = 0; // \cpg, 0: none given
 };
 
 struct RtfContent {
     QList<RtfParagraph> paragraphs; // never empty after a successful read
+    // What the document holds before its text and the control does not show
+    // (page and section set-up, headers, footers, styles, lists, document
+    // information), as read.
+    QByteArray prologue;
+    QList<RtfFont> fonts; // the font table, by index
+    std::vector<QColor> colors; // the colour table; an invalid colour is automatic
+    int defaultFont = 0;
+    int codePage = 936;
 };
 
 // Limits of the reader.
@@ -45,7 +71,9 @@ bool parseRtf(QByteArrayView bytes, RtfContent &out, QString *error = nullptr);
 // Inserts parsed content at the cursor. Each paragraph but the last ends in a
 // paragraph break and takes its paragraph format; the last one's format is
 // applied only when applyLastFormat is set (a whole-file load), so that text
-// pasted into a paragraph keeps that paragraph's format.
+// pasted into a paragraph keeps that paragraph's format. Tables become
+// tables. A whole-file load also keeps, with the document, what the writer
+// needs to write back what was read but is not shown (see docProperties).
 void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool applyLastFormat);
 
 } // namespace richedit

@@ -7,6 +7,8 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextFrame>
+#include <QTextTable>
 
 #include <cmath>
 #include <vector>
@@ -30,6 +32,49 @@ struct WState {
 
 const char kHex[] = "0123456789abcdef";
 
+// A font of the file the document was loaded from, kept at its index.
+struct KeptFont {
+    int index = 0;
+    QString name;
+    int charset = -1;
+    int codePage = 0; // \cpg
+    int textCodePage = 0; // the code page its text is in
+};
+
+// The character set that names a code page in a font table; -1 for none.
+int charsetForCodePage(int cp)
+{
+    switch (cp) {
+    case 1252: return 0;
+    case 932: return 128;
+    case 949: return 129;
+    case 936: return 134;
+    case 950: return 136;
+    case 1253: return 161;
+    case 1254: return 162;
+    case 1258: return 163;
+    case 1255: return 177;
+    case 1256: return 178;
+    case 1257: return 186;
+    case 1251: return 204;
+    case 874: return 222;
+    case 1250: return 238;
+    case 10000: return 77;
+    case 437:
+    case 850: return 255;
+    default: return -1;
+    }
+}
+
+// Where a paragraph stands in a table.
+struct TableSpot {
+    QTextTable *table = nullptr;
+    int row = 0;
+    int column = 0;
+    bool firstInCell = false;
+    bool lastInCell = false;
+};
+
 class Writer {
 public:
     Writer(const QTextDocument &doc, int start, int end) : doc_(doc), start_(start), end_(end)
@@ -41,40 +86,118 @@ public:
 
     QByteArray run()
     {
+        keepFromLoad();
         collect();
         out_.reserve(qsizetype((end_ - start_) * 1.3) + 512);
-        out_ += "{\\rtf1\\ansi\\ansicpg936\\deff0\\deflang1033\\deflangfe2052{\\fonttbl";
+        out_ += "{\\rtf1\\ansi\\ansicpg936\\deff";
+        out_ += QByteArray::number(defaultFont_);
+        out_ += "\\deflang1033\\deflangfe2052{\\fonttbl";
+        for (const KeptFont &f : kept_) {
+            out_ += "{\\f" + QByteArray::number(f.index) + "\\fnil";
+            int charset = f.charset;
+            int cpg = f.codePage;
+            if (cpg <= 0 && codepage::forCharset(charset) == 0) {
+                // its text was in the file's code page: say which, since the
+                // file written declares its own
+                const int named = charsetForCodePage(f.textCodePage);
+                if (named >= 0)
+                    charset = named;
+                else
+                    cpg = f.textCodePage;
+            }
+            if (charset >= 0)
+                out_ += "\\fcharset" + QByteArray::number(charset);
+            if (cpg > 0)
+                out_ += "\\cpg" + QByteArray::number(cpg);
+            out_ += ' ';
+            delim_ = false;
+            if (f.textCodePage == codepage::Gbk)
+                writeText(f.name, false);
+            else
+                writeUnicode(f.name);
+            out_ += ";}";
+        }
         for (int i = 0; i < int(fonts_.size()); ++i) {
+            if (fontNumbers_[i] <= lastKept_)
+                continue;
             out_ += "{\\f";
-            out_ += QByteArray::number(i);
+            out_ += QByteArray::number(fontNumbers_[i]);
             out_ += "\\fnil\\fcharset134 ";
             delim_ = false;
             writeText(fonts_[i], false);
             out_ += ";}";
         }
-        out_ += "}\r\n{\\colortbl ;";
-        for (QRgb c : colors_) {
+        out_ += "}\r\n{\\colortbl ";
+        if (keptColors_.empty())
+            out_ += ';';
+        for (const QColor &c : keptColors_) {
+            if (c.isValid())
+                out_ += "\\red" + QByteArray::number(c.red()) + "\\green" + QByteArray::number(c.green()) +
+                        "\\blue" + QByteArray::number(c.blue());
+            out_ += ';';
+        }
+        for (size_t k = keptColors_.size(); k < colors_.size(); ++k) {
+            const QRgb c = colors_[k];
             out_ += "\\red" + QByteArray::number(qRed(c)) + "\\green" + QByteArray::number(qGreen(c)) +
                     "\\blue" + QByteArray::number(qBlue(c)) + ";";
         }
-        out_ += "}\r\n\\viewkind4\\uc1";
+        out_ += "}\r\n";
+        if (!prologue_.isEmpty()) {
+            out_ += prologue_;
+            out_ += "\r\n";
+        }
+        out_ += "\\viewkind4\\uc1";
         delim_ = true;
 
         QTextBlock block = doc_.findBlock(start_);
         bool first = true;
+        TableSpot prev;
+        QTextBlock prevBlock;
         while (block.isValid() && block.position() <= end_) {
+            const TableSpot spot = spotOf(block);
+            const bool emptyBeforeTable = block.position() == 0 && block.length() == 1 && !spot.table &&
+                                          block.next().isValid() && spotOf(block.next()).table;
+            if (emptyBeforeTable || (spot.table && spot.column >= cellsToWrite(spot.table, spot.row))) {
+                // the empty paragraph the toolkit keeps before a table that
+                // starts the document, and empty cells beyond those of their
+                // row, are not written
+                if (block.position() + block.length() - 1 >= end_)
+                    break;
+                block = block.next();
+                continue;
+            }
             if (!first) {
-                // the paragraph end between the previous block and this one
-                writeCharState(stateOf(markFormat(block)));
-                word(block.blockFormat().boolProperty(prop::PageBreakBefore) ||
-                             block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
-                         ? "\\page"
-                         : "\\par");
+                // the paragraph end between the previous block and this one;
+                // the end of a cell, and of a paragraph before a table, takes
+                // the format of the text before it (the toolkit keeps the
+                // cell's own format there)
+                writeCharState(stateOf(spot.table != prev.table || (prev.table && prev.lastInCell)
+                                           ? endFormat(prevBlock)
+                                           : markFormat(block)));
+                if (prev.table && prev.lastInCell) {
+                    word("\\cell");
+                    if (prev.column + 1 >= cellsToWrite(prev.table, prev.row))
+                        word("\\row");
+                } else if (block.blockFormat().hasProperty(prop::SectionBefore)) {
+                    word("\\sect");
+                    out_ += "\r\n";
+                    out_ += block.blockFormat().property(prop::SectionBefore).toByteArray();
+                    delim_ = true;
+                } else {
+                    word(block.blockFormat().boolProperty(prop::PageBreakBefore) ||
+                                 block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                             ? "\\page"
+                             : "\\par");
+                }
                 out_ += "\r\n";
                 delim_ = false;
             }
             first = false;
-            writeParagraph(block.blockFormat());
+            prev = spot;
+            prevBlock = block;
+            if (spot.table && spot.firstInCell && spot.column == 0)
+                writeRowDefinition(spot.table, spot.row);
+            writeParagraph(block.blockFormat(), spot.table != nullptr);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 const int fs = frag.position();
@@ -86,6 +209,13 @@ public:
                 const QTextCharFormat fmt = frag.charFormat();
                 writeCharState(stateOf(fmt));
                 const QString text = frag.text();
+                if (fmt.hasProperty(prop::RawInline)) {
+                    // once for the run (a footnote's number may have several digits)
+                    if (s == fs)
+                        out_ += fmt.property(prop::RawInline).toByteArray();
+                    delim_ = false;
+                    continue;
+                }
                 if (fmt.hasProperty(prop::RawPicture)) {
                     const QByteArray raw = fmt.property(prop::RawPicture).toByteArray();
                     for (int k = s; k < e; ++k)
@@ -108,6 +238,136 @@ public:
 private:
     QTextCharFormat markFormat(const QTextBlock &block) const { return block.charFormat(); }
 
+    // The format of a block's last character, or of its end when it is empty.
+    QTextCharFormat endFormat(const QTextBlock &block) const
+    {
+        QTextCharFormat f = block.charFormat();
+        for (auto it = block.begin(); !it.atEnd(); ++it)
+            if (!it.fragment().charFormat().hasProperty(prop::RawPicture))
+                f = it.fragment().charFormat();
+        f.clearProperty(prop::Protected);
+        return f;
+    }
+
+    // What a loaded file held that is not shown: its fonts and colours keep
+    // their indexes (what was kept as read names them), the part before its
+    // text is written back in its place.
+    void keepFromLoad()
+    {
+        const QTextFrameFormat ff = doc_.rootFrame()->frameFormat();
+        const int fileCodePage = ff.hasProperty(prop::DocCodePage) ? ff.intProperty(prop::DocCodePage) : codepage::Gbk;
+        for (const QVariant &v : ff.property(prop::DocFonts).toList()) {
+            const QVariantList l = v.toList();
+            if (l.size() < 4)
+                continue;
+            KeptFont f;
+            f.index = l[0].toInt();
+            f.name = l[1].toString();
+            f.charset = l[2].toInt();
+            f.codePage = l[3].toInt();
+            if (f.index < 0 || f.index > 32767)
+                continue;
+            f.textCodePage = f.codePage > 0 ? f.codePage : codepage::forCharset(f.charset);
+            if (f.textCodePage == 0)
+                f.textCodePage = fileCodePage;
+            kept_.push_back(f);
+            lastKept_ = std::max(lastKept_, f.index);
+            // text is written in GBK: only a GBK font takes it
+            if (f.textCodePage == codepage::Gbk && !keptGbk_.contains(f.name))
+                keptGbk_.insert(f.name, f.index);
+        }
+        if (!kept_.empty())
+            defaultFont_ = ff.hasProperty(prop::DocDefaultFont) ? ff.intProperty(prop::DocDefaultFont) : kept_.front().index;
+        for (const QVariant &v : ff.property(prop::DocColors).toList())
+            keptColors_.push_back(v.value<QColor>());
+        // entry 0 is automatic colour: the writer writes automatic as \cf0
+        if (!keptColors_.empty())
+            keptColors_.front() = QColor();
+        for (size_t k = 0; k < keptColors_.size(); ++k) {
+            colors_.push_back(keptColors_[k].isValid() ? (keptColors_[k].rgb() | 0xFF000000u) : 0);
+            if (k > 0 && keptColors_[k].isValid() && !colorIndex_.contains(colors_.back()))
+                colorIndex_.insert(colors_.back(), int(k));
+        }
+        prologue_ = ff.property(prop::DocPrologue).toByteArray();
+    }
+
+    static TableSpot spotOf(const QTextBlock &block)
+    {
+        TableSpot s;
+        QTextCursor c(block);
+        s.table = c.currentTable();
+        if (!s.table)
+            return s;
+        const QTextTableCell cell = s.table->cellAt(block.position());
+        if (!cell.isValid()) {
+            s.table = nullptr;
+            return s;
+        }
+        s.row = cell.row();
+        s.column = cell.column();
+        s.firstInCell = cell.firstCursorPosition().block() == block;
+        s.lastInCell = cell.lastCursorPosition().block() == block;
+        return s;
+    }
+
+    // The cells of a row that are written: as many as the row had when it
+    // was read, and any later one that holds text.
+    static int cellsToWrite(QTextTable *table, int row)
+    {
+        const int columns = table->columns();
+        const QTextTableCell first = table->cellAt(row, 0);
+        int n = columns;
+        if (first.format().hasProperty(prop::RowCells))
+            n = std::clamp(first.format().intProperty(prop::RowCells), 1, columns);
+        for (int c = columns - 1; c >= n; --c) {
+            const QTextTableCell cell = table->cellAt(row, c);
+            if (cell.lastPosition() > cell.firstPosition()) {
+                n = c + 1;
+                break;
+            }
+        }
+        return n;
+    }
+
+    void writeRowDefinition(QTextTable *table, int row)
+    {
+        const int n = cellsToWrite(table, row);
+        const QByteArray kept = table->cellAt(row, 0).format().property(prop::RowDefinition).toByteArray();
+        if (!kept.isEmpty() && kept.count("\\cellx") >= n) {
+            out_ += kept;
+            delim_ = !kept.endsWith(' ');
+            return;
+        }
+        // a row made here, or one that gained cells: widths from the table
+        word("\\trowd");
+        word("\\trgaph108");
+        const QList<QTextLength> widths = table->format().columnWidthConstraints();
+        int right = 0;
+        for (int c = 0; c < n; ++c) {
+            int w = 1800;
+            if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
+                w = std::max(15, int(std::lround(widths[c].rawValue() * 15.0)));
+            right += w;
+            word("\\cellx", right);
+        }
+    }
+
+    void writeUnicode(QStringView text)
+    {
+        for (const QChar ch : text) {
+            const char16_t c = ch.unicode();
+            if (c >= 0x20 && c < 0x7F && c != u'\\' && c != u'{' && c != u'}' && c != u';') {
+                delimit();
+                out_ += char(c);
+            } else {
+                out_ += "\\u";
+                out_ += QByteArray::number(c > 32767 ? int(c) - 65536 : int(c));
+                out_ += '?';
+                delim_ = false;
+            }
+        }
+    }
+
     QString familyOf(const QTextCharFormat &f) const
     {
         return fontFamilyOf(f, defaultFamily_);
@@ -118,8 +378,13 @@ private:
         auto it = fontIndex_.constFind(family);
         if (it != fontIndex_.constEnd())
             return it.value();
-        const int i = int(fonts_.size());
+        int i = 0;
+        if (auto k = keptGbk_.constFind(family); k != keptGbk_.constEnd())
+            i = k.value();
+        else
+            i = kept_.empty() ? int(fonts_.size()) : lastKept_ + 1 + newFonts_++;
         fonts_.push_back(family);
+        fontNumbers_.push_back(i);
         fontIndex_.insert(family, i);
         return i;
     }
@@ -133,7 +398,8 @@ private:
         if (it != colorIndex_.constEnd())
             return it.value();
         colors_.push_back(c);
-        const int i = int(colors_.size());
+        // without a kept table entry 0 is automatic and not in the list
+        const int i = keptColors_.empty() ? int(colors_.size()) : int(colors_.size()) - 1;
         colorIndex_.insert(c, i);
         return i;
     }
@@ -149,6 +415,11 @@ private:
                 colorIndex(m);
             }
             first = false;
+            {
+                const QTextCharFormat e = endFormat(block);
+                fontIndex(familyOf(e));
+                colorIndex(e);
+            }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 if (frag.position() + frag.length() <= start_ || frag.position() >= end_)
@@ -241,9 +512,11 @@ private:
         return int(std::lround(pixels * 15.0));
     }
 
-    void writeParagraph(const QTextBlockFormat &f)
+    void writeParagraph(const QTextBlockFormat &f, bool inTable)
     {
         word("\\pard");
+        if (inTable)
+            word("\\intbl");
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight) word("\\qr");
         else if (a & Qt::AlignHCenter) word("\\qc");
@@ -323,6 +596,14 @@ private:
     QString defaultFamily_;
     double defaultSize_ = 12.0;
     std::vector<QString> fonts_;
+    std::vector<int> fontNumbers_; // the index each of fonts_ is written under
+    std::vector<KeptFont> kept_;
+    QHash<QString, int> keptGbk_;
+    int lastKept_ = -1;
+    int newFonts_ = 0;
+    int defaultFont_ = 0;
+    std::vector<QColor> keptColors_;
+    QByteArray prologue_;
     QHash<QString, int> fontIndex_;
     std::vector<QRgb> colors_;
     QHash<QRgb, int> colorIndex_;

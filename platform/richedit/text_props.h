@@ -15,6 +15,8 @@ inline constexpr int Protected = QTextFormat::UserProperty + 0x100;  // bool
 inline constexpr int Hidden = QTextFormat::UserProperty + 0x101;     // bool
 inline constexpr int UnderlineWord = QTextFormat::UserProperty + 0x102; // QString: ul control word kept as read ("uldb", "ulw", ...)
 inline constexpr int RawPicture = QTextFormat::UserProperty + 0x103; // QByteArray: a whole {\pict ...} group, written back as read
+inline constexpr int RawInline = QTextFormat::UserProperty + 0x104;  // QByteArray: RTF written in place of a run (a footnote's number with its footnote)
+inline constexpr int RawInlineSerial = QTextFormat::UserProperty + 0x105; // int: tells runs of the same RawInline apart, so that they never merge
 // Paragraph properties, in twips as the file gives them.
 inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
 inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;
@@ -25,6 +27,21 @@ inline constexpr int LineSpacing = QTextFormat::UserProperty + 0x115;
 inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
 inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
+inline constexpr int SectionBefore = QTextFormat::UserProperty + 0x119; // QByteArray: the paragraph starts a section (\sect), with its set-up as read
+// Table cells: the first cell of a row holds the row's definition as read
+// (QByteArray, \trowd ... \cellx) and the number of cells the row has.
+inline constexpr int RowDefinition = QTextFormat::UserProperty + 0x120;
+inline constexpr int RowCells = QTextFormat::UserProperty + 0x121;
+// The document (the root frame's format) keeps what a loaded file held that
+// is not shown, so that saving writes it back: the part before the text
+// (QByteArray), the font table (QVariantList of QVariantList {index, name,
+// charset, code page}), the colour table (QVariantList of QColor, invalid
+// for automatic), the default font and the code page of the file.
+inline constexpr int DocPrologue = QTextFormat::UserProperty + 0x130;
+inline constexpr int DocFonts = QTextFormat::UserProperty + 0x131;
+inline constexpr int DocColors = QTextFormat::UserProperty + 0x132;
+inline constexpr int DocDefaultFont = QTextFormat::UserProperty + 0x133;
+inline constexpr int DocCodePage = QTextFormat::UserProperty + 0x134;
 } // namespace prop
 
 // The font family a character format names (its first family), or fallback

@@ -547,6 +547,9 @@ QString rawText(const RichDocument &d)
     QString t = d.document()->toRawText();
     t.truncate(d.length());
     t.replace(QChar(QChar::ParagraphSeparator), u'\n');
+    // the edges of a table and of its cells read as paragraph ends
+    t.replace(QChar(0xFDD0), u'\n');
+    t.replace(QChar(0xFDD1), u'\n');
     return t;
 }
 

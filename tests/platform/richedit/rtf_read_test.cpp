@@ -52,13 +52,14 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{"unicode_negative", "\\u-10179?\\u-8704?", QString::fromUcs4(U"\U0001F600")},
         TextCase{"no_charset_uses_ansicpg", "\\f2 \\'c6\\'c0", u"评"_qs},
         TextCase{"western_charset", "\\f1 caf\\'e9", u"café"_qs},
-        TextCase{"symbol_bullet_of_a_list", "{\\pntext\\f3\\'b7\\tab}\\f0 \\'c6\\'c0", u"\u00B7\t评"_qs},
+        TextCase{"symbol_bullet_of_a_list", "{\\pntext\\f3\\'b7\\tab}\\f0 \\'c6\\'c0", u"\u2022\t评"_qs},
         TextCase{"unknown_font_falls_back_to_default", "\\f99 \\'c6\\'c0", u"评"_qs},
         TextCase{"escapes_and_symbols", "a\\\\b\\{c\\}d\\~e\\-f\\_g", u"a\\b{c}d\u00A0ef\u2011g"_qs},
         TextCase{"marker_text", "\\cf1\\protect  \\{_name_\\} \\protect0 x", u" {_name_} x"_qs},
         TextCase{"paragraphs_and_lines", "a\\par b\\line c\\tab d\\page e", u"a\nb\u2028c\td\ne"_qs},
-        TextCase{"table_cells_by_tabs", "\\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row c", u"a\tb\nc"_qs},
-        TextCase{"empty_cells_keep_their_columns", "\\trowd a\\cell\\cell{\\cell}d\\cell\\row", u"a\t\t\td\n"_qs},
+        // a table's edges and its cells' read as paragraph ends
+        TextCase{"table_cells", "\\trowd\\cellx100\\cellx200 a\\cell b\\cell\\row c", u"\na\nb\nc"_qs},
+        TextCase{"empty_cells_keep_their_columns", "\\trowd a\\cell\\cell{\\cell}d\\cell\\row", u"\na\n\n\nd\n"_qs},
         TextCase{"double_byte_text_in_its_associated_font",
                  "\\f1\\loch\\af1\\hich\\af1\\dbch\\af0 \\'c6\\'c0{\\hich\\af1\\dbch\\af0\\loch\\f1  caf\\'e9}", u"评 café"_qs},
         TextCase{"unknown_destinations_skipped", "{\\*\\foo bar}{\\stylesheet{x;}}{\\info{\\title t}}ok", u"ok"_qs},
@@ -241,7 +242,7 @@ TEST(RtfRead, TemplateFromAChineseWordProcessor)
 {
     RichDocument d;
     ASSERT_TRUE(d.loadRtf(QByteArray(kChineseTemplate)));
-    EXPECT_EQ(d.text(), u"资产评估报告\n委托方： {_委托方_} \n1.\t第一\n\u201C引号\u201D \u20ACx\n甲\t\t丙\n1\n结束\n"_qs);
+    EXPECT_EQ(d.text(), u"资产评估报告\n委托方： {_委托方_} \n1.\t第一\n\u201C引号\u201D \u20ACx\n甲\n\n丙\n1\n结束\n"_qs);
     const int marker = int(d.text().indexOf(u" {_委托方_} "_qs));
     d.select(marker, 9);
     EXPECT_EQ(d.selProtected(), true);

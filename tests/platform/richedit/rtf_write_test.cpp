@@ -120,7 +120,7 @@ TEST(RtfWrite, ForeignFileReachesAFixedPointAfterOneSave)
         "{\\pict\\pngblip\\picw1\\pich1 89504e47}\\page after\\par}";
     RichDocument a;
     ASSERT_TRUE(a.loadRtf(foreign));
-    EXPECT_EQ(a.text(), u"评估报\nleft red bold\tunder\u2028next\na\tb\n\uFFFC\nafter\n"_qs);
+    EXPECT_EQ(a.text(), u"评估报\nleft red bold\tunder\u2028next\na\nb\n\uFFFC\nafter\n"_qs);
     const QByteArray first = a.textRtf();
     RichDocument b;
     ASSERT_TRUE(b.loadRtf(first));

@@ -121,6 +121,9 @@ QTextCharFormat insertedFormat(const QTextCharFormat &from)
     f.clearProperty(prop::RawPicture);
     f.clearProperty(prop::RawInline);
     f.clearProperty(prop::RawInlineSerial);
+    f.clearProperty(prop::RawBefore);
+    f.clearProperty(prop::RawAfter);
+    f.clearProperty(prop::RawEdgeSerial);
     f.clearProperty(QTextFormat::ObjectIndex);
     return f;
 }

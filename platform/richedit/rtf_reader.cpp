@@ -45,6 +45,7 @@ struct CharState {
     signed char eaBold = -1;   // -1: as the run
     signed char eaItalic = -1; // -1: as the run
     int eaHalfPoints = 0;      // 0: as the run
+    int fieldChain = 0;        // the fields the text is the result of (index into the parser's chains, 0: none)
 
     bool operator==(const CharState &) const = default;
 };
@@ -53,7 +54,7 @@ size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
                       int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
-                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints);
+                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain);
 }
 
 struct ParaState {
@@ -79,6 +80,7 @@ struct Group {
     qsizetype start = 0; // offset of the group's '{'
     bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
     bool footnote = false; // the group of a footnote
+    bool keepInline = false; // a group not shown that is written back where it stands in the text
 };
 
 struct FontEntry {
@@ -93,6 +95,8 @@ constexpr int kMaxTwips = 31680;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
 constexpr int kMaxCellTabs = 1000; // a row has at most 63 cells; more is damage
+constexpr qsizetype kMaxFieldOpening = 1 << 20;
+constexpr size_t kMaxFieldChains = 100000;
 
 int clampInt(long long v, int lo, int hi)
 {
@@ -126,6 +130,18 @@ bool isSkippedDestination(QByteArrayView w)
         "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "background", "protusertbl",
         "passwordhash", "factoidname", "nesttableprops",
     };
+    for (const char *n : names)
+        if (w == QByteArrayView(n))
+            return true;
+    return false;
+}
+
+// Groups not shown that stay where they stand in the text: bookmarks,
+// annotations with their authors and ranges, footnotes.
+bool isKeptInline(QByteArrayView w)
+{
+    static const char *const names[] = {"bkmkstart", "bkmkend", "footnote", "annotation", "atnid", "atnauthor",
+                                        "atrfstart", "atrfend", "atndate", "atntime", "atnparent", "atnicn"};
     for (const char *n : names)
         if (w == QByteArrayView(n))
             return true;
@@ -194,6 +210,7 @@ struct FieldState {
     size_t level = 0;      // the depth of the field's group
     QByteArray instruction;
     qint64 textAtStart = 0; // characters read before the field
+    QByteArray opening;     // the field's group up to the end of its instruction, as read
 };
 
 struct ShapeState {
@@ -269,6 +286,7 @@ private:
         g.start = pos_;
         g.fresh = true;
         g.footnote = false;
+        g.keepInline = false;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -298,6 +316,13 @@ private:
                 done_ = true;
             return;
         }
+        if (!fields_.empty() && g.dest == Dest::FieldInst && groups_.size() == fields_.back().level + 1 &&
+            fields_.back().level >= 1) {
+            // the field's opening, kept to be written back around its result
+            const qsizetype from = groups_[fields_.back().level - 1].start;
+            if (pos_ + 1 - from <= kMaxFieldOpening)
+                fields_.back().opening = in_.sliced(from, pos_ + 1 - from).toByteArray();
+        }
         if (!fields_.empty() && fields_.back().level == groups_.size()) {
             const FieldState f = fields_.back();
             fields_.pop_back();
@@ -316,6 +341,7 @@ private:
                 return;
             }
         }
+        bool kept = false;
         if (g.footnote && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text &&
             footnoteRef_ == out_.paragraphs.size() && !out_.paragraphs.back().runs.isEmpty()) {
             RtfRun &ref = out_.paragraphs.back().runs.back();
@@ -323,12 +349,20 @@ private:
             if (raw == "\\chftn ") {
                 raw += in_.sliced(g.start, pos_ + 1 - g.start);
                 ref.format.setProperty(prop::RawInline, raw);
+                kept = true;
             }
+        }
+        // bookmarks, annotations and footnotes with marks of their own stay
+        // where they stand: with the text that follows them
+        if (!kept && g.keepInline && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
+            flushBytes();
+            pendingRaw_ += in_.sliced(g.start, pos_ + 1 - g.start);
+            kept = true;
         }
         // what the document holds before its text and that is not shown (page
         // and section set-up, headers and footers, styles, lists, document
         // information) is kept as read and written back in its place
-        if (groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
+        if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
             keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
@@ -605,11 +639,19 @@ private:
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
             if (w == "field" && fields_.size() < 64)
-                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_});
+                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray()});
             if (w == "shp" && shapes_.size() < 64)
                 shapes_.push_back(ShapeState{groups_.size(), QByteArray(), false});
             if (w == "shprslt" && !shapes_.empty())
                 shapes_.back().hasResult = true;
+            if (w == "fldrslt" && !fields_.empty() && groups_.size() == fields_.back().level + 1 &&
+                !fields_.back().opening.isEmpty() && fieldChains_.size() < kMaxFieldChains) {
+                // the result's text carries its field (and those it is inside)
+                QVariantList chain = fieldChains_[size_t(c.fieldChain)];
+                chain.append(QVariant(QVariantList{++fieldSerial_, fields_.back().opening}));
+                fieldChains_.push_back(chain);
+                c.fieldChain = int(fieldChains_.size() - 1);
+            }
             if (w == "rtf" && !rtfSeen_) {
                 rtfSeen_ = true;
                 return true;
@@ -629,6 +671,8 @@ private:
         if (starred || isSkippedDestination(w)) {
             if (w == "footnote")
                 g.footnote = true;
+            if (fresh && isKeptInline(w))
+                g.keepInline = true;
             flushBytes();
             g.dest = Dest::Skip;
             return true;
@@ -685,6 +729,7 @@ private:
             QTextCharFormat f = formatOf(g.chr);
             f.setProperty(prop::RawInline, QByteArray("\\chftn "));
             f.setProperty(prop::RawInlineSerial, footnotes_);
+            takePending(f);
             out_.paragraphs.back().runs.append(RtfRun{QString::number(footnotes_), f});
             runIsPicture_ = true;
             contentStarts();
@@ -692,6 +737,7 @@ private:
             footnoteRef_ = out_.paragraphs.size();
             return true;
         }
+        if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; return true; }
         if (w == "line") { symbol(u'\u2028'); return true; }
         if (w == "tab") { symbol(u'\t'); return true; }
         if (w == "cell") { endCell(); return true; }
@@ -713,7 +759,7 @@ private:
         if (w == "qmspace") { symbol(u'\u2005'); return true; }
         // character formats
         flushBytes();
-        if (w == "plain") { c = CharState(); return true; }
+        if (w == "plain") { const int chain = c.fieldChain; c = CharState(); c.fieldChain = chain; return true; }
         if (w == "b") { c.bold = on; return true; }
         if (w == "i") { c.italic = on; return true; }
         if (w == "strike" || w == "striked") { c.strike = on; return true; }
@@ -924,8 +970,10 @@ private:
             appendPlain(QString(tabs, u'\t'), state);
         }
         RtfParagraph &para = out_.paragraphs.back();
-        if (para.runs.isEmpty() || !(runState_ == state) || runIsPicture_) {
-            para.runs.append(RtfRun{QString(), formatOf(state)});
+        if (para.runs.isEmpty() || !(runState_ == state) || runIsPicture_ || !pendingRaw_.isEmpty()) {
+            QTextCharFormat f = formatOf(state);
+            takePending(f);
+            para.runs.append(RtfRun{QString(), f});
             runState_ = state;
             runIsPicture_ = false;
         }
@@ -944,6 +992,7 @@ private:
         }
         QTextCharFormat f = formatOf(state);
         f.setProperty(prop::RawPicture, raw);
+        takePending(f);
         out_.paragraphs.back().runs.append(RtfRun{QString(QChar(QChar::ObjectReplacementCharacter)), f});
         runIsPicture_ = true;
     }
@@ -957,6 +1006,7 @@ private:
         if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty() && pendingCellTabs_ == 0) {
             RtfParagraph &prev = out_.paragraphs[n - 2];
             if (prev.inTable && !prev.cellEnd) {
+                pendingToEnd(prev);
                 prev.cellEnd = true;
                 return;
             }
@@ -1024,6 +1074,35 @@ private:
         sectionRaw_.clear();
     }
 
+    // RTF not shown read before the text that follows: written back right
+    // before that text.
+    void takePending(QTextCharFormat &f)
+    {
+        if (pendingRaw_.isEmpty())
+            return;
+        f.setProperty(prop::RawBefore, pendingRaw_);
+        f.setProperty(prop::RawEdgeSerial, ++edgeSerial_);
+        pendingRaw_.clear();
+    }
+
+    // ... or, when no text follows in the paragraph, right after its last
+    // run (before the paragraph's end when it is empty).
+    void pendingToEnd(RtfParagraph &para)
+    {
+        if (pendingRaw_.isEmpty())
+            return;
+        if (para.runs.isEmpty()) {
+            para.format.setProperty(prop::RawAtEnd, para.format.property(prop::RawAtEnd).toByteArray() + pendingRaw_);
+            para.format.setProperty(prop::RawEdgeSerial, ++edgeSerial_);
+        } else {
+            QTextCharFormat &f = para.runs.back().format;
+            f.setProperty(prop::RawAfter, f.property(prop::RawAfter).toByteArray() + pendingRaw_);
+            if (!f.hasProperty(prop::RawEdgeSerial))
+                f.setProperty(prop::RawEdgeSerial, ++edgeSerial_);
+        }
+        pendingRaw_.clear();
+    }
+
     void endParagraph(bool page, bool cell = false)
     {
         flushBytes();
@@ -1035,8 +1114,10 @@ private:
         para.cellEnd = cell;
         para.format = blockFormatOf(top().para, nextPageBreak_);
         takeSection(para.format);
+        pendingToEnd(para);
         QTextCharFormat mark = formatOf(top().chr);
         mark.clearProperty(prop::Protected);
+        mark.clearProperty(prop::Fields);
         para.mark = mark;
         nextPageBreak_ = page;
         out_.paragraphs.append(RtfParagraph());
@@ -1051,6 +1132,7 @@ private:
         const ParaState &last = groups_.empty() ? lastPara_ : top().para;
         para.format = blockFormatOf(last, nextPageBreak_);
         takeSection(para.format);
+        pendingToEnd(para);
         para.inTable = last.inTable;
         // the original tables of fonts and colours, so that what was kept as
         // read keeps naming the fonts and colours it named
@@ -1137,6 +1219,8 @@ private:
             f.setProperty(prop::Protected, true);
         if (c.hidden)
             f.setProperty(prop::Hidden, true);
+        if (c.fieldChain > 0 && size_t(c.fieldChain) < fieldChains_.size())
+            f.setProperty(prop::Fields, fieldChains_[size_t(c.fieldChain)]);
         if (c.vertical > 0)
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (c.vertical < 0)
@@ -1238,6 +1322,10 @@ private:
     bool nextPageBreak_ = false;
     int pendingCellTabs_ = 0; // cells ended since the last text of the row
     QHash<CharState, QTextCharFormat> formatCache_;
+    std::vector<QVariantList> fieldChains_{QVariantList()}; // entry 0: in no field
+    int fieldSerial_ = 0;
+    QByteArray pendingRaw_; // RTF not shown waiting for the text it stands before
+    int edgeSerial_ = 0;
 };
 
 } // namespace

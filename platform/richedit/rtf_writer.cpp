@@ -4,6 +4,7 @@
 #include "platform/richedit/text_props.h"
 
 #include <QHash>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -167,6 +168,13 @@ public:
                 continue;
             }
             if (!first) {
+                // fields end before a paragraph end unless the next paragraph
+                // goes on with them; never across a table's cells
+                if (spot.table || prev.table)
+                    closeFields(0, prevBlock, prev.table != nullptr);
+                else
+                    closeFields(sharedFields(chainOf(firstFormat(block))), prevBlock, false);
+                writeAtEnd(prevBlock);
                 // the paragraph end between the previous block and this one;
                 // the end of a cell, and of a paragraph before a table, takes
                 // the format of the text before it (the toolkit keeps the
@@ -207,6 +215,15 @@ public:
                 if (s >= e)
                     continue;
                 const QTextCharFormat fmt = frag.charFormat();
+                const QVariantList chain = chainOf(fmt);
+                closeFields(sharedFields(chain), block, spot.table != nullptr);
+                const int edge = fmt.hasProperty(prop::RawEdgeSerial) ? fmt.intProperty(prop::RawEdgeSerial) : -1;
+                if (s == fs && fmt.hasProperty(prop::RawBefore) && !edgesWritten_.contains(edge)) {
+                    edgesWritten_.insert(edge);
+                    out_ += fmt.property(prop::RawBefore).toByteArray();
+                    delim_ = false;
+                }
+                openFields(chain, block);
                 writeCharState(stateOf(fmt));
                 const QString text = frag.text();
                 if (fmt.hasProperty(prop::RawInline)) {
@@ -214,28 +231,108 @@ public:
                     if (s == fs)
                         out_ += fmt.property(prop::RawInline).toByteArray();
                     delim_ = false;
-                    continue;
-                }
-                if (fmt.hasProperty(prop::RawPicture)) {
+                } else if (fmt.hasProperty(prop::RawPicture)) {
                     const QByteArray raw = fmt.property(prop::RawPicture).toByteArray();
                     for (int k = s; k < e; ++k)
                         if (text.at(k - fs) == QChar::ObjectReplacementCharacter)
                             out_ += raw;
                     delim_ = false;
-                    continue;
+                } else {
+                    writeText(QStringView(text).sliced(s - fs, e - s), true);
                 }
-                writeText(QStringView(text).sliced(s - fs, e - s), true);
+                if (e == fe && fmt.hasProperty(prop::RawAfter) && lastEdge_.value(edge, -1) == fs) {
+                    out_ += fmt.property(prop::RawAfter).toByteArray();
+                    delim_ = false;
+                }
             }
             const int sep = block.position() + block.length() - 1;
             if (sep >= end_)
                 break;
             block = block.next();
         }
+        if (prevBlock.isValid()) {
+            closeFields(0, prevBlock, prev.table != nullptr);
+            if (prevBlock.position() + prevBlock.length() - 1 <= end_)
+                writeAtEnd(prevBlock);
+        }
         out_ += "}\r\n";
         return out_;
     }
 
 private:
+    // A field being written: its serial, and the character state and the
+    // paragraph in force when its group was opened.
+    struct OpenField {
+        int serial = 0;
+        WState state;
+        int block = 0;
+    };
+
+    static QVariantList chainOf(const QTextCharFormat &f) { return f.property(prop::Fields).toList(); }
+
+    static int serialOf(const QVariant &link) { return link.toList().value(0).toInt(); }
+
+    QTextCharFormat firstFormat(const QTextBlock &block) const
+    {
+        auto it = block.begin();
+        return it.atEnd() ? QTextCharFormat() : it.fragment().charFormat();
+    }
+
+    // How many of the open fields a run of the given fields stays in.
+    size_t sharedFields(const QVariantList &chain) const
+    {
+        size_t k = 0;
+        while (k < openFields_.size() && k < size_t(chain.size()) && openFields_[k].serial == serialOf(chain[qsizetype(k)]))
+            ++k;
+        return k;
+    }
+
+    // Closes the fields beyond the first keep. Groups take back the state
+    // in force where they opened, the paragraph's format too: a field opened
+    // in an earlier paragraph has that one's format restated.
+    void closeFields(size_t keep, const QTextBlock &block, bool inTable)
+    {
+        bool restate = false;
+        while (openFields_.size() > keep) {
+            const OpenField f = openFields_.back();
+            openFields_.pop_back();
+            out_ += "}}";
+            cur_ = f.state;
+            delim_ = false;
+            restate = restate || f.block != block.blockNumber();
+        }
+        if (restate)
+            writeParagraph(block.blockFormat(), inTable);
+    }
+
+    void openFields(const QVariantList &chain, const QTextBlock &block)
+    {
+        for (qsizetype k = qsizetype(openFields_.size()); k < chain.size(); ++k) {
+            const QVariantList link = chain[k].toList();
+            const QByteArray opening = link.value(1).toByteArray();
+            if (!opening.startsWith("{\\field"))
+                break;
+            openFields_.push_back(OpenField{link.value(0).toInt(), cur_, block.blockNumber()});
+            out_ += opening;
+            out_ += "{\\fldrslt";
+            delim_ = true;
+        }
+    }
+
+    // What a paragraph keeps before its end (a bookmark in an empty paragraph).
+    void writeAtEnd(const QTextBlock &block)
+    {
+        const QTextBlockFormat f = block.blockFormat();
+        if (!f.hasProperty(prop::RawAtEnd))
+            return;
+        const int edge = f.hasProperty(prop::RawEdgeSerial) ? f.intProperty(prop::RawEdgeSerial) : -1;
+        if (edgesWritten_.contains(-2 - edge))
+            return;
+        edgesWritten_.insert(-2 - edge);
+        out_ += f.property(prop::RawAtEnd).toByteArray();
+        delim_ = false;
+    }
+
     QTextCharFormat markFormat(const QTextBlock &block) const { return block.charFormat(); }
 
     // The format of a block's last character, or of its end when it is empty.
@@ -427,6 +524,8 @@ private:
                 const QTextCharFormat fmt = frag.charFormat();
                 fontIndex(familyOf(fmt));
                 colorIndex(fmt);
+                if (fmt.hasProperty(prop::RawEdgeSerial))
+                    lastEdge_.insert(fmt.intProperty(prop::RawEdgeSerial), frag.position());
             }
             if (block.position() + block.length() - 1 >= end_)
                 break;
@@ -608,6 +707,9 @@ private:
     std::vector<QRgb> colors_;
     QHash<QRgb, int> colorIndex_;
     WState cur_;
+    std::vector<OpenField> openFields_;
+    QSet<int> edgesWritten_;  // serials of RTF written before runs (paragraph ends: -2 - serial)
+    QHash<int, int> lastEdge_; // serial: the position of the last run that carries it
     QByteArray out_;
     bool delim_ = false;
 };

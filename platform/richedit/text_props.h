@@ -17,6 +17,18 @@ inline constexpr int UnderlineWord = QTextFormat::UserProperty + 0x102; // QStri
 inline constexpr int RawPicture = QTextFormat::UserProperty + 0x103; // QByteArray: a whole {\pict ...} group, written back as read
 inline constexpr int RawInline = QTextFormat::UserProperty + 0x104;  // QByteArray: RTF written in place of a run (a footnote's number with its footnote)
 inline constexpr int RawInlineSerial = QTextFormat::UserProperty + 0x105; // int: tells runs of the same RawInline apart, so that they never merge
+// The fields a run is the shown result of, outermost first: QVariantList of
+// QVariantList {int serial, QByteArray opening}. The opening is the field's
+// group up to its instruction ("{\field{\*\fldinst ...}"); the writer puts
+// "{\fldrslt " after it and closes both groups after the field's last run.
+inline constexpr int Fields = QTextFormat::UserProperty + 0x106;
+// What a run is carried with that is not shown (bookmarks, annotations,
+// footnotes with marks of their own): RTF written right before the run's
+// first character and right after its last. RawEdgeSerial tells such runs
+// apart, so that the RTF is written once even when the run was split.
+inline constexpr int RawBefore = QTextFormat::UserProperty + 0x107;
+inline constexpr int RawAfter = QTextFormat::UserProperty + 0x108;
+inline constexpr int RawEdgeSerial = QTextFormat::UserProperty + 0x109;
 // Paragraph properties, in twips as the file gives them.
 inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
 inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;
@@ -28,6 +40,7 @@ inline constexpr int LineSpacingMultiple = QTextFormat::UserProperty + 0x116;
 inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int> in twips (QVariant of QVariantList)
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
 inline constexpr int SectionBefore = QTextFormat::UserProperty + 0x119; // QByteArray: the paragraph starts a section (\sect), with its set-up as read
+inline constexpr int RawAtEnd = QTextFormat::UserProperty + 0x11A; // QByteArray: RTF not shown, written before the paragraph's end (with RawEdgeSerial)
 // Table cells: the first cell of a row holds the row's definition as read
 // (QByteArray, \trowd ... \cellx) and the number of cells the row has.
 inline constexpr int RowDefinition = QTextFormat::UserProperty + 0x120;

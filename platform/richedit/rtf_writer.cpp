@@ -218,8 +218,9 @@ public:
                 const QVariantList chain = chainOf(fmt);
                 closeFields(sharedFields(chain), block, spot.table != nullptr);
                 const int edge = fmt.hasProperty(prop::RawEdgeSerial) ? fmt.intProperty(prop::RawEdgeSerial) : -1;
-                if (s == fs && fmt.hasProperty(prop::RawBefore) && !edgesWritten_.contains(edge)) {
-                    edgesWritten_.insert(edge);
+                const auto before = std::pair(edge, fmt.property(prop::RawBefore).toByteArray());
+                if (s == fs && fmt.hasProperty(prop::RawBefore) && !edgesWritten_.contains(before)) {
+                    edgesWritten_.insert(before);
                     out_ += fmt.property(prop::RawBefore).toByteArray();
                     delim_ = false;
                 }
@@ -260,17 +261,15 @@ public:
     }
 
 private:
-    // A field being written: its serial, and the character state and the
+    // A field being written: its serial and opening, and the character state and the
     // paragraph in force when its group was opened.
     struct OpenField {
-        int serial = 0;
+        QVariant link; // {serial, opening}: fields pasted from elsewhere may share a serial
         WState state;
         int block = 0;
     };
 
     static QVariantList chainOf(const QTextCharFormat &f) { return f.property(prop::Fields).toList(); }
-
-    static int serialOf(const QVariant &link) { return link.toList().value(0).toInt(); }
 
     QTextCharFormat firstFormat(const QTextBlock &block) const
     {
@@ -282,7 +281,7 @@ private:
     size_t sharedFields(const QVariantList &chain) const
     {
         size_t k = 0;
-        while (k < openFields_.size() && k < size_t(chain.size()) && openFields_[k].serial == serialOf(chain[qsizetype(k)]))
+        while (k < openFields_.size() && k < size_t(chain.size()) && openFields_[k].link == chain[qsizetype(k)])
             ++k;
         return k;
     }
@@ -312,7 +311,7 @@ private:
             const QByteArray opening = link.value(1).toByteArray();
             if (!opening.startsWith("{\\field"))
                 break;
-            openFields_.push_back(OpenField{link.value(0).toInt(), cur_, block.blockNumber()});
+            openFields_.push_back(OpenField{chain[k], cur_, block.blockNumber()});
             out_ += opening;
             out_ += "{\\fldrslt";
             delim_ = true;
@@ -326,10 +325,11 @@ private:
         if (!f.hasProperty(prop::RawAtEnd))
             return;
         const int edge = f.hasProperty(prop::RawEdgeSerial) ? f.intProperty(prop::RawEdgeSerial) : -1;
-        if (edgesWritten_.contains(-2 - edge))
+        const auto atEnd = std::pair(-2 - edge, f.property(prop::RawAtEnd).toByteArray());
+        if (edgesWritten_.contains(atEnd))
             return;
-        edgesWritten_.insert(-2 - edge);
-        out_ += f.property(prop::RawAtEnd).toByteArray();
+        edgesWritten_.insert(atEnd);
+        out_ += atEnd.second;
         delim_ = false;
     }
 
@@ -708,7 +708,7 @@ private:
     QHash<QRgb, int> colorIndex_;
     WState cur_;
     std::vector<OpenField> openFields_;
-    QSet<int> edgesWritten_;  // serials of RTF written before runs (paragraph ends: -2 - serial)
+    QSet<std::pair<int, QByteArray>> edgesWritten_; // RTF written before runs by serial (paragraph ends: -2 - serial)
     QHash<int, int> lastEdge_; // serial: the position of the last run that carries it
     QByteArray out_;
     bool delim_ = false;

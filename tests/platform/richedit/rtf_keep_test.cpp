@@ -114,6 +114,23 @@ TEST(RtfKeep, EditingAFieldResult)
     EXPECT_EQ(d.text(), u"a  b\n"_qs);
 }
 
+TEST(RtfKeep, PastedFieldNextToAnotherStaysItsOwn)
+{
+    // both documents number their first field alike
+    RichDocument from;
+    ASSERT_TRUE(from.loadRtf(wrap("{\\field{\\*\\fldinst { HYPERLINK \"http://y/\" }}{\\fldrslt y}}")));
+    from.select(0, 1);
+    const QByteArray piece = from.selRtf();
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(wrap("p {\\field{\\*\\fldinst { PAGE }}{\\fldrslt 7}}")));
+    d.setSelStart(3);
+    ASSERT_TRUE(d.setSelRtf(piece));
+    ASSERT_EQ(d.text(), u"p 7y\n"_qs);
+    const QByteArray saved = d.textRtf();
+    EXPECT_TRUE(inOrder(saved, {"{ PAGE }}{\\fldrslt", "7}}", "{ HYPERLINK \"http://y/\" }}{\\fldrslt", "y}}"}));
+    expectFixedPoint(d, saved);
+}
+
 TEST(RtfKeep, BookmarksStayAtTheirPlaces)
 {
     RichDocument d;

@@ -45,6 +45,8 @@ struct CharState {
     signed char eaBold = -1;   // -1: as the run
     signed char eaItalic = -1; // -1: as the run
     int eaHalfPoints = 0;      // 0: as the run
+    int spacing = 0;           // \expndtw, twips
+    int scale = 100;           // \charscalex, percent
     int fieldChain = 0;        // the fields the text is the result of (index into the parser's chains, 0: none)
 
     bool operator==(const CharState &) const = default;
@@ -54,7 +56,7 @@ size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
                       int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
-                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain);
+                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale);
 }
 
 struct ParaState {
@@ -768,6 +770,9 @@ private:
         if (w == "f") { if (hasParam) c.font = p; return true; }
         if (w == "fs") { if (hasParam && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return true; }
         if (w == "cf") { c.color = p; return true; }
+        if (w == "expndtw") { c.spacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
+        if (w == "expnd") return true; // the same in quarter points; \expndtw is written back
+        if (w == "charscalex") { c.scale = hasParam && p > 0 ? std::clamp(p, 1, 600) : 100; return true; }
         if (w == "super") { c.vertical = 1; return true; }
         if (w == "sub") { c.vertical = -1; return true; }
         if (w == "nosupersub") { c.vertical = 0; return true; }
@@ -1219,6 +1224,15 @@ private:
             f.setProperty(prop::Protected, true);
         if (c.hidden)
             f.setProperty(prop::Hidden, true);
+        if (c.spacing) {
+            f.setProperty(prop::SpacingTwips, c.spacing);
+            f.setFontLetterSpacingType(QFont::AbsoluteSpacing);
+            f.setFontLetterSpacing(twipsToPixels(c.spacing));
+        }
+        if (c.scale != 100) {
+            f.setProperty(prop::ScalePercent, c.scale);
+            f.setFontStretch(std::clamp(c.scale, 1, 4000));
+        }
         if (c.fieldChain > 0 && size_t(c.fieldChain) < fieldChains_.size())
             f.setProperty(prop::Fields, fieldChains_[size_t(c.fieldChain)]);
         if (c.vertical > 0)

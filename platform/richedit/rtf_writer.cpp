@@ -29,6 +29,8 @@ struct WState {
     QByteArray underline; // control word, empty for none
     int color = 0;
     int vertical = 0;
+    int spacing = 0; // twips
+    int scale = 100; // percent
 };
 
 const char kHex[] = "0123456789abcdef";
@@ -561,6 +563,8 @@ private:
         }
         }
         s.color = colorIndex(f);
+        s.spacing = f.intProperty(prop::SpacingTwips);
+        s.scale = f.hasProperty(prop::ScalePercent) ? f.intProperty(prop::ScalePercent) : 100;
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
             s.vertical = 1;
         else if (f.verticalAlignment() == QTextCharFormat::AlignSubScript)
@@ -599,6 +603,8 @@ private:
         if (n.strike != cur_.strike) word(n.strike ? "\\strike" : "\\strike0");
         if (n.color != cur_.color) word("\\cf", n.color);
         if (n.vertical != cur_.vertical) word(n.vertical > 0 ? "\\super" : n.vertical < 0 ? "\\sub" : "\\nosupersub");
+        if (n.spacing != cur_.spacing) word("\\expndtw", n.spacing);
+        if (n.scale != cur_.scale) word("\\charscalex", n.scale);
         if (n.hidden != cur_.hidden) word(n.hidden ? "\\v" : "\\v0");
         if (n.protect != cur_.protect) word(n.protect ? "\\protect" : "\\protect0");
         cur_ = n;

@@ -29,6 +29,8 @@ inline constexpr int Fields = QTextFormat::UserProperty + 0x106;
 inline constexpr int RawBefore = QTextFormat::UserProperty + 0x107;
 inline constexpr int RawAfter = QTextFormat::UserProperty + 0x108;
 inline constexpr int RawEdgeSerial = QTextFormat::UserProperty + 0x109;
+inline constexpr int SpacingTwips = QTextFormat::UserProperty + 0x10A; // int: \expndtw, space added between characters
+inline constexpr int ScalePercent = QTextFormat::UserProperty + 0x10B; // int: \charscalex, width of the characters
 // Paragraph properties, in twips as the file gives them.
 inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
 inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;

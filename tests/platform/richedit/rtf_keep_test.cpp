@@ -172,4 +172,17 @@ TEST(RtfKeep, FootnotesWithOwnMarksAndAnnotations)
     expectFixedPoint(d, saved);
 }
 
+// Character spacing and width, as a word processor writes them for a
+// spaced-out title: kept on the characters they were given to.
+TEST(RtfKeep, CharacterSpacingAndScaling)
+{
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(wrap("a{\\expnd8\\expndtw40 wide}{\\charscalex150 broad}{\\expndtw-10\\charscalex80 tight}b")));
+    EXPECT_EQ(d.text(), u"awidebroadtightb\n"_qs);
+    const QByteArray saved = d.textRtf();
+    EXPECT_TRUE(inOrder(saved, {"a", "\\expndtw40", "wide", "\\expndtw0", "\\charscalex150", "broad",
+                                "\\expndtw-10", "\\charscalex80", "tight", "\\expndtw0", "\\charscalex100", "b"}));
+    expectFixedPoint(d, saved);
+}
+
 } // namespace

@@ -138,6 +138,39 @@ bool isSkippedDestination(QByteArrayView w)
     return false;
 }
 
+// The start of a field's group up to its instruction: "{\field" and the
+// field's flags (\flddirty, \fldlock, ...), nothing that reads as text.
+bool isFieldOpening(QByteArrayView head)
+{
+    if (!head.startsWith("{\\field"))
+        return false;
+    qsizetype k = 7;
+    while (k < head.size()) {
+        const char c = head[k];
+        if (c == ' ' || c == '\r' || c == '\n') {
+            ++k;
+            continue;
+        }
+        if (c != '\\' || k + 1 >= head.size())
+            return false;
+        if (head[k + 1] == '*') {
+            k += 2;
+            continue;
+        }
+        qsizetype e = k + 1;
+        while (e < head.size() && isLetter(head[e]))
+            ++e;
+        if (!head.sliced(k + 1, e - k - 1).startsWith("fld"))
+            return false;
+        if (e < head.size() && head[e] == '-')
+            ++e;
+        while (e < head.size() && isDigit(head[e]))
+            ++e;
+        k = e;
+    }
+    return true;
+}
+
 // Groups not shown that stay where they stand in the text: bookmarks,
 // annotations with their authors and ranges, footnotes.
 bool isKeptInline(QByteArrayView w)
@@ -322,7 +355,7 @@ private:
             fields_.back().level >= 1) {
             // the field's opening, kept to be written back around its result
             const qsizetype from = groups_[fields_.back().level - 1].start;
-            if (pos_ + 1 - from <= kMaxFieldOpening)
+            if (pos_ + 1 - from <= kMaxFieldOpening && isFieldOpening(in_.sliced(from, g.start - from)))
                 fields_.back().opening = in_.sliced(from, pos_ + 1 - from).toByteArray();
         }
         if (!fields_.empty() && fields_.back().level == groups_.size()) {

@@ -140,6 +140,7 @@ bool isSkippedDestination(QByteArrayView w)
 
 // The start of a field's group up to its instruction: "{\field" and the
 // field's flags (\flddirty, \fldlock, ...), nothing that reads as text.
+// The instruction's group must start with its name, for the same reason.
 bool isFieldOpening(QByteArrayView head)
 {
     if (!head.startsWith("{\\field"))
@@ -355,7 +356,9 @@ private:
             fields_.back().level >= 1) {
             // the field's opening, kept to be written back around its result
             const qsizetype from = groups_[fields_.back().level - 1].start;
-            if (pos_ + 1 - from <= kMaxFieldOpening && isFieldOpening(in_.sliced(from, g.start - from)))
+            const QByteArrayView inst = in_.sliced(g.start, pos_ + 1 - g.start);
+            if (pos_ + 1 - from <= kMaxFieldOpening && isFieldOpening(in_.sliced(from, g.start - from)) &&
+                (inst.startsWith("{\\*\\fldinst") || inst.startsWith("{\\fldinst")))
                 fields_.back().opening = in_.sliced(from, pos_ + 1 - from).toByteArray();
         }
         if (!fields_.empty() && fields_.back().level == groups_.size()) {

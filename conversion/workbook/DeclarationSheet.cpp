@@ -51,19 +51,7 @@ bool WriteDeclarationSheet(int32_t book, const TableJob &job, std::vector<Column
             }
             if (prefill && col <= 1 && row > kFrameCaptionRow)
                 XlsPutStr(table->szCaptionData(col + 1, row - kFrameCaptionRow), ref);
-            XlsPutColWidth(widths[size_t(col)], ref);
-            FrameBorders(ref);
-            if (row == kFrameCaptionRow)
-                XlsPutPosHorz(XLS_POS_CENTER, ref);
-            else if (entry)
-                FrameAlign(entry->Align, ref);
-            else
-                XlsPutPosHorz(XLS_POS_LEFT, ref);
-            if (!entry)
-                XlsPutFormat(QStringLiteral("@"), ref);
-            else if (!entry->Format.isEmpty())
-                XlsPutFormat(entry->Format, ref);
-            XlsPutFit(XLS_ON, ref);
+            FrameFormCell(entry, widths[size_t(col)], row == kFrameCaptionRow, ref);
             const QString sumOf = letter + QString::number(kDeclarationSubtotalRow);
             if (row == kFrameCaptionRow) {
                 XlsPutStr(entry ? entry->Caption : QStringLiteral("备注"), ref);

@@ -72,19 +72,7 @@ bool WriteSummarySheet(int32_t book, const TableJob &job, std::vector<ColumnDef>
             // Row codes in A, item names in B.
             if (col <= 1 && row > kFrameCaptionRow)
                 XlsPutStr(table.szCaptionData(col + 1, row - kFrameCaptionRow), ref);
-            XlsPutColWidth(widths[size_t(col)], ref);
-            FrameBorders(ref);
-            if (row == kFrameCaptionRow)
-                XlsPutPosHorz(XLS_POS_CENTER, ref);
-            else if (entry)
-                FrameAlign(entry->Align, ref);
-            else
-                XlsPutPosHorz(XLS_POS_LEFT, ref);
-            if (!entry)
-                XlsPutFormat(QStringLiteral("@"), ref);
-            else if (!entry->Format.isEmpty())
-                XlsPutFormat(entry->Format, ref);
-            XlsPutFit(XLS_ON, ref);
+            FrameFormCell(entry, widths[size_t(col)], row == kFrameCaptionRow, ref);
             if (row == kFrameCaptionRow)
                 XlsPutStr(entry ? entry->Caption : QStringLiteral("备注"), ref);
             if (col == 0 && row == kFrameCaptionRow)

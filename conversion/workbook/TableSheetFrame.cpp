@@ -167,4 +167,21 @@ void FrameAlign(const QString &align, const QString &ref)
     }
 }
 
+void FrameFormCell(const ColumnDef *entry, int width, bool captionRow, const QString &ref)
+{
+    XlsPutColWidth(width, ref);
+    FrameBorders(ref);
+    if (captionRow)
+        XlsPutPosHorz(XLS_POS_CENTER, ref);
+    else if (entry)
+        FrameAlign(entry->Align, ref);
+    else
+        XlsPutPosHorz(XLS_POS_LEFT, ref);
+    if (!entry)
+        XlsPutFormat(QStringLiteral("@"), ref);
+    else if (!entry->Format.isEmpty())
+        XlsPutFormat(entry->Format, ref);
+    XlsPutFit(XLS_ON, ref);
+}
+
 } // namespace lirvane

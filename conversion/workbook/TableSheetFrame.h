@@ -60,4 +60,12 @@ void FrameBorders(const QString &ref);
 // "2" right; any other value sets nothing.
 void FrameAlign(const QString &align, const QString &ref);
 
+// The formats of one cell of a form column (declaration and summary sheets):
+// the column's width, hair borders and vertical centre, the horizontal
+// position (captions centred, the remarks column left, other columns by
+// their print position), the number format ("@" for the remarks column, the
+// column's own when it has one) and shrink to fit. entry is nullptr for the
+// remarks column.
+void FrameFormCell(const ColumnDef *entry, int width, bool captionRow, const QString &ref);
+
 } // namespace lirvane

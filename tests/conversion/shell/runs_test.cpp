@@ -13,6 +13,7 @@
 #include "platform/dao/dao.h"
 #include "platform/win/files.h"
 #include "platform/win/prompter.h"
+#include "tests/conversion/workbook/project_fixture.h"
 #include "tests/platform/xlscrt/xlrd_dump.h"
 #include "tests/support/test_env.h"
 #include "tools/projects/project_maker.h"
@@ -35,13 +36,6 @@
 using namespace lirvane;
 
 namespace {
-
-// The project header (chart code 0).
-const char *const kHeader = R"(table TableEnviron
-fields Field1:Text(100) | Field2:Text(100) | Field3:Text(4) | Field4:Text(2) | Field5:Text(2) | Field6:Text(50) | Field7:Text(50) | Field8:Text(100) | Field9:Text(20) | Field10:Text(20) | Field11:Text(100) | Field12:Long
-row 华夏机械厂整体资产评估 | 华夏机械厂 | 2003 | 6 | 30 | ~ | ~ | 华夏机械厂 | 张立 | 王红梅 | 中正资产评估事务所 | 0
-catalogue
-)";
 
 // "Table01" and three tables with free rows.
 const char *const kThreeTables = R"(
@@ -136,7 +130,7 @@ protected:
     void makeProject(const char *tables)
     {
         const QString description = root + "/P.txt";
-        ASSERT_TRUE(testenv::writeFile(description, QByteArray(kHeader) + tables));
+        ASSERT_TRUE(testenv::writeFile(description, fixture::projectDescriptionHead() + tables));
         const QString error = tools::makeProject(description, data + "P.mdb", true);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }

@@ -33,13 +33,6 @@ namespace {
 const QString kDb = QStringLiteral("P.mdb");
 const QString kBook = QStringLiteral("P.xls");
 
-// The project header; %1 is the chart code.
-const char *const kHeader = R"(table TableEnviron
-fields Field1:Text(100) | Field2:Text(100) | Field3:Text(4) | Field4:Text(2) | Field5:Text(2) | Field6:Text(50) | Field7:Text(50) | Field8:Text(100) | Field9:Text(20) | Field10:Text(20) | Field11:Text(100) | Field12:Long
-row 华夏机械厂整体资产评估 | 华夏机械厂 | 2003 | 6 | 30 | ~ | ~ | 华夏机械厂 | 张立 | 王红梅 | 中正资产评估事务所 | %1
-catalogue
-)";
-
 // Three tables with free rows: a key text, an amount, a date and a remark;
 // a key, a quantity and an amount; a key alone. "Table01" lies before them
 // (the report run's first table).
@@ -119,7 +112,7 @@ protected:
     void makeProject(const QString &tables, int chart = 0)
     {
         const QString description = root + "/P.txt";
-        ASSERT_TRUE(testenv::writeFile(description, (QString::fromUtf8(kHeader).arg(chart) + tables).toUtf8()));
+        ASSERT_TRUE(testenv::writeFile(description, fixture::projectDescriptionHead(chart) + tables.toUtf8()));
         const QString error = tools::makeProject(description, data + kDb, true);
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }

@@ -19,6 +19,22 @@
 
 namespace fixture {
 
+// The head of a sample-project description (the format of tools/projects):
+// the project header of the given chart code, then the catalogue's start.
+inline QByteArray projectDescriptionHead(int chart = 0)
+{
+    return QStringLiteral(
+               "table TableEnviron\n"
+               "fields Field1:Text(100) | Field2:Text(100) | Field3:Text(4) | Field4:Text(2) | Field5:Text(2) | "
+               "Field6:Text(50) | Field7:Text(50) | Field8:Text(100) | Field9:Text(20) | Field10:Text(20) | "
+               "Field11:Text(100) | Field12:Long\n"
+               "row 华夏机械厂整体资产评估 | 华夏机械厂 | 2003 | 6 | 30 | ~ | ~ | 华夏机械厂 | 张立 | 王红梅 | "
+               "中正资产评估事务所 | %1\n"
+               "catalogue\n")
+        .arg(chart)
+        .toUtf8();
+}
+
 // One TableColInf row: caption, type, input width, decimals, total flag,
 // field name, role.
 struct Col {

@@ -51,6 +51,13 @@ const std::array<FolderRow, 3> kFolders{{
 // The text of a font size as it is stored and listed ("10.5", "9").
 QString sizeText(float size) { return SafeCStr(QVariant(size)); }
 
+// What gives every new dialog its font dialog.
+std::function<void(frmPathSet &)> &defaultFontDialog()
+{
+    static std::function<void(frmPathSet &)> install;
+    return install;
+}
+
 } // namespace
 
 const std::array<Paper, 5> &PaperTable()
@@ -168,6 +175,14 @@ frmPathSet::frmPathSet(QWidget *parent, frmLocate *locate)
     connect(cmdLocate[3], &QToolButton::clicked, this, &frmPathSet::chooseFont);
     connect(cmdOk[0], &QPushButton::clicked, this, &frmPathSet::cmdOkClick);
     connect(cmdOk[1], &QPushButton::clicked, this, &QDialog::reject);
+
+    if (const auto &install = defaultFontDialog())
+        install(*this);
+}
+
+void frmPathSet::SetDefaultFontDialog(std::function<void(frmPathSet &)> install)
+{
+    defaultFontDialog() = std::move(install);
 }
 
 void frmPathSet::SetFontDialog(std::function<bool(DefaultFontInfo &)> dialog)

@@ -55,6 +55,8 @@ public:
     // The font dialog in its default-font mode: edits the font and returns
     // true when it was confirmed. Without one the font button is disabled.
     void SetFontDialog(std::function<bool(DefaultFontInfo &)> dialog);
+    // Run on every dialog made from now on, to give it its font dialog.
+    static void SetDefaultFontDialog(std::function<void(frmPathSet &)> install);
 
     // The working font as chosen so far.
     const DefaultFontInfo &WorkingFont() const { return font_; }

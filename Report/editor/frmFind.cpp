@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 
 #include <exception>
 
@@ -201,6 +202,9 @@ void frmFind::load()
     if (!box)
         return;
     loaded_ = true;
+    // The design position: 1320 and 1290 twips from the screen's corner.
+    const QRect area = screen() ? screen()->availableGeometry() : QRect();
+    move(area.x() + 1320 / 15, area.y() + 1290 / 15);
 
     {
         const QSignalBlocker block(cboFind);
@@ -274,7 +278,10 @@ void frmFind::findNext()
         const QPointer<richedit::RichTextBox> box = host_.ActiveTextBox();
         if (!box)
             return;
+        const QPointer<frmFind> self(this);
         searchOn(box);
+        if (!self)
+            return;
         if (findChanged_) {
             pushHistory(cboFind);
             findChanged_ = false;
@@ -334,10 +341,14 @@ void frmFind::replaceAll()
         // The run stays with the document it started in, whichever document
         // becomes active while events run between the passes, and ends when
         // that document closes.
+        if (replacingAll_)
+            return; // pressed again while events run between the passes
         const QPointer<richedit::RichTextBox> box = host_.ActiveTextBox();
         if (!box)
             return;
         const QPointer<richedit::RichDocument> doc = box->model();
+        const QPointer<frmFind> self(this);
+        replacingAll_ = true;
         const QString what = cboFind->currentText().trimmed();
         const QString with = cboReplace->currentText().trimmed();
         if (what.isEmpty() || with.isEmpty())
@@ -347,7 +358,10 @@ void frmFind::replaceAll()
         while (true) {
             const int hit = doc->find(what, start, -1, options);
             if (hit < 0) {
+                replacingAll_ = false;
                 notifySearchDone();
+                if (!self)
+                    return;
                 break;
             }
             // A match that touches protected text is refused by the document
@@ -357,8 +371,12 @@ void frmFind::replaceAll()
             else
                 start = hit + doc->selLength();
             win::pumpEvents();
-            if (!box || !doc)
+            if (!self)
                 return;
+            if (!box || !doc) {
+                replacingAll_ = false;
+                return;
+            }
         }
         if (replaceChanged_) {
             pushHistory(cboReplace);
@@ -367,6 +385,7 @@ void frmFind::replaceAll()
         if (box)
             box->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &e) {
+        replacingAll_ = false;
         showError(QString::fromUtf8(e.what()));
     }
 }

@@ -94,6 +94,7 @@ private:
     bool findChanged_ = false;
     bool replaceChanged_ = false;
     bool loaded_ = false;
+    bool replacingAll_ = false;
 };
 
 } // namespace raxo

@@ -580,3 +580,35 @@ TEST_F(Find, TenEntriesAtMostAreStored)
     EXPECT_EQ(list.front(), "t11");
     EXPECT_EQ(list.back(), "t2");
 }
+
+TEST_F(Find, ReplaceAllIsNotStartedTwiceAndSurvivesItsWindow)
+{
+    // Pressed again while the first run lets events through: one run.
+    doc().setText("ab ab ab");
+    {
+        frmFind w(host);
+        w.ShowFind();
+        w.Replacebttn->click();
+        w.cboFind->setEditText("ab");
+        w.cboReplace->setEditText("abab");
+        win::setEventPump([&] { w.Allbttn->click(); });
+        w.Allbttn->click();
+        EXPECT_EQ(doc().text(), "abab abab abab");
+        EXPECT_EQ(notices(), 1);
+    }
+
+    // The window goes (the program closes) in the middle of a run.
+    prompter.clear();
+    doc().setText("ab ab ab");
+    auto *w = new frmFind(host);
+    w->ShowFind();
+    w->Replacebttn->click();
+    w->cboFind->setEditText("ab");
+    w->cboReplace->setEditText("x");
+    win::setEventPump([&] { delete w; w = nullptr; });
+    QPushButton *all = w->Allbttn;
+    all->click();
+    EXPECT_EQ(w, nullptr);
+    EXPECT_EQ(doc().text(), "x ab ab");
+    EXPECT_TRUE(prompter.messages().empty());
+}

@@ -470,3 +470,62 @@ TEST_F(FontSet, EnvironmentDialogsFontButtonUsesIt)
     }
     frmPathSet::SetDefaultFontDialog(nullptr);
 }
+
+TEST_F(FontSet, DefaultButtonEnablesOnceTheFontIsWhole)
+{
+    struct Case {
+        const char *name;
+        QString font;
+        float size;
+        bool boldMixed, underlineMixed;
+        std::function<void(frmFontSet &)> choose;
+        bool before, after;
+    } cases[] = {
+        {"partly bold, a style chosen", "宋体", 9, true, false, [](frmFontSet &f) { f.lstFont[0]->setCurrentRow(1); },
+         false, true},
+        {"partly bold, only a size chosen", "宋体", 9, true, false,
+         [](frmFontSet &f) { f.lstFont[1]->setCurrentRow(0); }, false, false},
+        {"two fonts, a font chosen", kMixedFontName, 9, false, false,
+         [](frmFontSet &f) { f.cboFont->setCurrentIndex(0); }, false, true},
+        {"two sizes, a size chosen", "宋体", 0, false, false, [](frmFontSet &f) { f.lstFont[1]->setCurrentRow(2); },
+         false, true},
+        {"partly underlined, underline chosen", "宋体", 9, false, true, [](frmFontSet &f) { f.chkUnderLine->click(); },
+         false, true},
+        {"whole, nothing disables it", "宋体", 9, false, false,
+         [](frmFontSet &f) { f.lstFont[0]->setCurrentRow(2); }, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        frmFontSet dlg;
+        dlg.SelFontName = c.font;
+        dlg.SelFontSize = c.size;
+        dlg.SelBld = false;
+        dlg.SelBldIsNull = c.boldMixed;
+        dlg.SelItl = false;
+        dlg.SelItlIsNull = false;
+        dlg.SelUndrln = false;
+        dlg.SelUndrlnIsNull = c.underlineMixed;
+        dlg.SelDoFlag = frmFontSet::ForSelection;
+        dlg.Load();
+        EXPECT_EQ(dlg.cmdOk[2]->isEnabled(), c.before);
+        c.choose(dlg);
+        EXPECT_EQ(dlg.cmdOk[2]->isEnabled(), c.after);
+    }
+}
+
+TEST_F(FontSet, TabOrder)
+{
+    frmFontSet dlg;
+    dlg.SelFontName = "宋体";
+    dlg.SelFontSize = 9;
+    dlg.Load();
+    dlg.show();
+    const QList<QWidget *> order{dlg.cboFont, dlg.lstFont[0], dlg.lstFont[1], dlg.chkUnderLine,
+                                 dlg.cmdOk[0], dlg.cmdOk[1], dlg.cmdOk[2]};
+    for (qsizetype i = 0; i + 1 < order.size(); ++i) {
+        QWidget *n = order[i]->nextInFocusChain();
+        while (!(n->focusPolicy() & Qt::TabFocus) || !n->isVisible())
+            n = n->nextInFocusChain();
+        EXPECT_EQ(n, order[i + 1]) << i;
+    }
+}

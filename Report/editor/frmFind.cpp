@@ -337,33 +337,28 @@ void frmFind::replaceClick()
 
 void frmFind::replaceAll()
 {
+    if (replacingAll_)
+        return; // pressed again while events run between the passes
     try {
         // The run stays with the document it started in, whichever document
-        // becomes active while events run between the passes, and ends when
-        // that document closes.
-        if (replacingAll_)
-            return; // pressed again while events run between the passes
+        // becomes active while events run between the passes, and ends
+        // without the notice when that document closes.
         const QPointer<richedit::RichTextBox> box = host_.ActiveTextBox();
         if (!box)
             return;
-        const QPointer<richedit::RichDocument> doc = box->model();
-        const QPointer<frmFind> self(this);
-        replacingAll_ = true;
         const QString what = cboFind->currentText().trimmed();
         const QString with = cboReplace->currentText().trimmed();
         if (what.isEmpty() || with.isEmpty())
             return;
+        const QPointer<richedit::RichDocument> doc = box->model();
+        const QPointer<frmFind> self(this);
         const int options = SearchOptions();
         int start = 0;
+        replacingAll_ = true;
         while (true) {
             const int hit = doc->find(what, start, -1, options);
-            if (hit < 0) {
-                replacingAll_ = false;
-                notifySearchDone();
-                if (!self)
-                    return;
+            if (hit < 0)
                 break;
-            }
             // A match that touches protected text is refused by the document
             // and stays as it is; the search goes on after it.
             if (doc->setSelText(with))
@@ -373,16 +368,18 @@ void frmFind::replaceAll()
             win::pumpEvents();
             if (!self)
                 return;
-            if (!box || !doc) {
-                replacingAll_ = false;
-                return;
-            }
+            if (!box || !doc)
+                break;
         }
+        replacingAll_ = false;
         if (replaceChanged_) {
             pushHistory(cboReplace);
             replaceChanged_ = false;
         }
-        if (box)
+        if (!box || !doc)
+            return;
+        notifySearchDone();
+        if (self && box)
             box->setFocus(Qt::OtherFocusReason);
     } catch (const std::exception &e) {
         replacingAll_ = false;

@@ -242,8 +242,8 @@ ProductionResult ProduceReport(const ProductionInput &input)
     // Each table the template's markers need is read once, with every
     // field they name; markers that only a value brings in are read when
     // they are met.
+    const QSet<QString> present = markerNamesIn(doc.text());
     {
-        const QSet<QString> present = markerNamesIn(doc.text());
         std::map<TableData *, QStringList> wanted;
         for (const ReferenceVariable &v : input.variables) {
             if (!present.contains(v.name.trimmed()))
@@ -265,15 +265,11 @@ ProductionResult ProduceReport(const ProductionInput &input)
             project->read(*t, fields);
     }
 
-    int replaced = 0;
-    for (const ReferenceVariable &v : input.variables) {
-        const QString name = v.name.trimmed();
+    // The value of a variable, or why it has none.
+    const auto valueOf = [&](const ReferenceVariable &v, const QString &name,
+                             QString &value) -> std::optional<ProductionResult> {
         const QString tableName = v.table.trimmed();
         const QString fieldName = v.field.trimmed();
-        const QString marker = richedit::RichDocument::markerText(name);
-        if (doc.find(marker, 0, -1, options | richedit::FindNoHighlight) < 0)
-            continue;
-
         TableData *t = nullptr;
         try {
             t = project->table(tableName);
@@ -298,14 +294,33 @@ ProductionResult ProduceReport(const ProductionInput &input)
         project->read(*t, firmSource ? QStringList() : QStringList{field});
         if (t->error)
             return failure(Outcome::Failed, t->error->description(), name);
-
-        QString value;
         if (t->records == 0) {
             value = firmSource ? firm : kNoRecordValue;
-        } else {
-            if (!v.recordNo || *v.recordNo < 1 || *v.recordNo > t->records)
-                return failure(Outcome::RowError, RowErrorText(name), name);
-            value = firmSource ? firm : t->columns.at(field).at(qsizetype(*v.recordNo - 1));
+            return std::nullopt;
+        }
+        if (!v.recordNo || *v.recordNo < 1 || *v.recordNo > t->records)
+            return failure(Outcome::RowError, RowErrorText(name), name);
+        value = firmSource ? firm : t->columns.at(field).at(qsizetype(*v.recordNo - 1));
+        return std::nullopt;
+    };
+
+    int replaced = 0;
+    for (const ReferenceVariable &v : input.variables) {
+        const QString name = v.name.trimmed();
+        const QString marker = richedit::RichDocument::markerText(name);
+        const auto occurs = [&] { return doc.find(marker, 0, -1, options | richedit::FindNoHighlight) >= 0; };
+        // A marker of the template as loaded is looked for by the
+        // replacement itself; others (brought in by a value) are looked for
+        // first, so that a variable whose marker is not there costs nothing.
+        const bool inTemplate = present.contains(name);
+        if (!inTemplate && !occurs())
+            continue;
+        QString value;
+        if (std::optional<ProductionResult> failed = valueOf(v, name, value)) {
+            // Only a variable whose marker is still there can stop the production.
+            if (inTemplate && !occurs())
+                continue;
+            return *failed;
         }
         // Each search goes on after the value just put in, so a value that
         // holds the marker itself is not replaced again.

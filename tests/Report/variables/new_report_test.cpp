@@ -210,6 +210,16 @@ TEST_F(NewReport, SummaryOfUnusualHeaders)
     EXPECT_EQ(summaryOf(dlg), QString());
     EXPECT_TRUE(prompter.texts().isEmpty());
 
+    ASSERT_TRUE(testenv::writeFile(data + "/Bad.mdb", "not a database"));
+    dlg.AddParm(1);
+    choose(dlg, 1, "Bad");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
+    EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
+    EXPECT_EQ(prompter.messages()[0].buttons, win::Buttons::OkCancel);
+    EXPECT_EQ(summaryOf(dlg), QString());
+    prompter.clear();
+
     choose(dlg, 0, "T");
     choose(dlg, 1, "Other");
     ASSERT_EQ(prompter.messages().size(), 1u);
@@ -274,6 +284,11 @@ TEST_F(NewReport, FolderButtonsStoreTheChosenFolder)
     }
     EXPECT_TRUE(told.isEmpty());
     EXPECT_EQ(prompter.dialogsRun(), 6);
+
+    // A typed folder is used but not stored.
+    dlg.txtPath[0]->setText(templates);
+    EXPECT_EQ(raxo::ReadSetting("File Path", "Rtf Path"), sub[0]);
+    EXPECT_TRUE(told.isEmpty());
 }
 
 // "报告生成(&O)" writes the report of the chosen files, says where, and waits

@@ -160,7 +160,7 @@ void frmNewReport::AddParm(int index)
 {
     QListWidget *list = ListParm[index];
     list->clear();
-    // MakePath's folder part: "\" joins the folder and the pattern.
+    // The folder as MakePath joins it: "\" joins the folder and the pattern.
     const QString pattern = MakePath(txtPath[index]->text(), kPatterns[index]);
     const QString folder = pattern.left(pattern.size() - kPatterns[index].size());
     if (!win::folderExists(folder))

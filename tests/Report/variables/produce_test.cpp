@@ -19,15 +19,15 @@ protected:
         setFirmName(std::nullopt);
     }
 
-    // A production of the template made of pieces over a project with the
+    // A production of the template made of chunks over a project with the
     // given header and Table03 rows.
-    ProductionResult produce(const std::vector<Piece> &pieces, const std::vector<raxo::ReferenceVariable> &vars,
+    ProductionResult produce(const std::vector<Chunk> &chunks, const std::vector<raxo::ReferenceVariable> &vars,
                              const Header &header = Header(), const std::vector<Row> &rows = sampleRows(),
                              const QString &firm = QString())
     {
         if (!QFile::exists(dir + "/P1.mdb"))
             makeProject(dir + "/P1.mdb", header, rows);
-        makeTemplate(dir + "/T.rtf", pieces);
+        makeTemplate(dir + "/T.rtf", chunks);
         ProductionInput in;
         in.templatePath = dir + "\\T.rtf";
         in.projectPath = dir + "\\P1.mdb";
@@ -73,18 +73,18 @@ TEST_F(Production, EveryMarkerTakesItsCellsValue)
         {"数量3", "Table03", "f4", 3, "123456"},
         {"空表", "Table04", "F1", 1, "     "},
     };
-    std::vector<Piece> pieces;
+    std::vector<Chunk> chunks;
     std::vector<raxo::ReferenceVariable> vars;
     QString expected;
     for (const Case &c : cases) {
         const QString name = QString::fromUtf8(c.name);
-        pieces.push_back(text("<" + name + ">"));
-        pieces.push_back(marker(name));
-        pieces.push_back(text("|\n"));
+        chunks.push_back(text("<" + name + ">"));
+        chunks.push_back(marker(name));
+        chunks.push_back(text("|\n"));
         vars.push_back(var(name, c.table, c.field, c.recordNo));
         expected += "<" + name + ">" + QString::fromUtf8(c.expected) + "|\n";
     }
-    const ProductionResult r = produce(pieces, vars);
+    const ProductionResult r = produce(chunks, vars);
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(r.replaced, int(std::size(cases)));
     EXPECT_EQ(reportText(report()), expected);
@@ -165,9 +165,9 @@ TEST_F(Production, AValueHoldingItsOwnMarkerIsNotReplacedAgain)
 // content under the report's name.
 TEST_F(Production, NothingToReplaceWritesTheTemplateAsTheReport)
 {
-    const std::vector<Piece> withMarker{text("正文"), marker("a"), text("结束")};
+    const std::vector<Chunk> withMarker{text("正文"), marker("a"), text("结束")};
     const struct {
-        std::vector<Piece> pieces;
+        std::vector<Chunk> chunks;
         std::vector<raxo::ReferenceVariable> vars;
     } cases[] = {
         {{text("只有正文\n第二段")}, {var("a", "Table03", "F1", 1)}},
@@ -175,7 +175,7 @@ TEST_F(Production, NothingToReplaceWritesTheTemplateAsTheReport)
     };
     for (const auto &c : cases) {
         QFile::remove(report());
-        const ProductionResult r = produce(c.pieces, c.vars);
+        const ProductionResult r = produce(c.chunks, c.vars);
         ASSERT_TRUE(r.ok()) << r.message.toStdString();
         EXPECT_EQ(r.replaced, 0);
         EXPECT_EQ(reportText(report()), reportText(dir + "/T.rtf"));
@@ -191,7 +191,7 @@ TEST_F(Production, ReplacementFormatsAndMarkersOfAnotherCase)
     makeProject(dir + "/P1.mdb", Header(), sampleRows());
     {
         richedit::RichDocument doc;
-        appendPieces(doc, {text("开头")});
+        appendChunks(doc, {text("开头")});
         doc.setSelStart(doc.length());
         doc.setSelBold(true);
         doc.setSelFontSize(16);

@@ -138,16 +138,16 @@ inline void makeMaster(const QString &folder, const std::vector<raxo::ReferenceV
 
 // A template: texts and markers in turn, built as the editor builds them
 // (markers through insertMarker at the caret).
-struct Piece {
+struct Chunk {
     QString text;
     bool marker = false;
 };
-inline Piece text(const QString &t) { return {t, false}; }
-inline Piece marker(const QString &name) { return {name, true}; }
+inline Chunk text(const QString &t) { return {t, false}; }
+inline Chunk marker(const QString &name) { return {name, true}; }
 
-inline void appendPieces(richedit::RichDocument &doc, const std::vector<Piece> &pieces)
+inline void appendChunks(richedit::RichDocument &doc, const std::vector<Chunk> &chunks)
 {
-    for (const Piece &p : pieces) {
+    for (const Chunk &p : chunks) {
         doc.setSelStart(doc.length());
         if (p.marker)
             EXPECT_EQ(doc.insertMarker(p.text), richedit::MarkerResult::Done) << p.text.toStdString();
@@ -156,10 +156,10 @@ inline void appendPieces(richedit::RichDocument &doc, const std::vector<Piece> &
     }
 }
 
-inline void makeTemplate(const QString &path, const std::vector<Piece> &pieces)
+inline void makeTemplate(const QString &path, const std::vector<Chunk> &chunks)
 {
     richedit::RichDocument doc;
-    appendPieces(doc, pieces);
+    appendChunks(doc, chunks);
     ASSERT_TRUE(doc.saveFile(path));
 }
 

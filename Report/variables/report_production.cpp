@@ -1,0 +1,342 @@
+#include "Report/variables/report_production.h"
+
+#include "Report/editor/basProduce.h"
+#include "platform/dao/dao.h"
+#include "platform/richedit/rich_document.h"
+#include "platform/win/files.h"
+
+#include <QSet>
+
+#include <map>
+#include <memory>
+
+namespace raxo {
+
+namespace {
+
+const QString kEnviron = QStringLiteral("TableEnviron");
+const QString kFirmField = QStringLiteral("Field11");
+// What a marker bound to a table without records becomes.
+const QString kNoRecordValue = QStringLiteral("     ");
+
+QString textOf(const QVariant &v)
+{
+    return v.isValid() && !v.isNull() ? dao::valueText(v) : QString();
+}
+
+// One table of the project as far as production has read it: the stored
+// names, the record count and the columns read, each as valueText gives its
+// values in stored record order.
+struct TableData {
+    QString stored;
+    QStringList fields;
+    int records = -1;                 // -1 until a column has been read
+    std::map<QString, QStringList> columns; // by stored field name
+    std::optional<dao::Error> error;  // reading failed; raised when a variable needs it
+};
+
+class ProjectData {
+public:
+    explicit ProjectData(dao::Database db) : db_(std::move(db)), tables_(db_.tableNames()) {}
+
+    // The table of that name (ignoring case, as the engine opens tables);
+    // nullptr when the project has none.
+    TableData *table(const QString &name)
+    {
+        const QString key = name.toLower();
+        auto it = byName_.find(key);
+        if (it != byName_.end())
+            return it->second.get();
+        QString stored;
+        for (const QString &t : tables_)
+            if (t.compare(name, Qt::CaseInsensitive) == 0) {
+                stored = t;
+                break;
+            }
+        if (stored.isEmpty())
+            return nullptr;
+        auto data = std::make_unique<TableData>();
+        data->stored = stored;
+        for (const dao::FieldDef &f : db_.fields(stored))
+            data->fields << f.name;
+        return byName_.emplace(key, std::move(data)).first->second.get();
+    }
+
+    // The stored name of a field of t (ignoring case); empty when absent.
+    static QString findField(const TableData &t, const QString &name)
+    {
+        for (const QString &f : t.fields)
+            if (f.compare(name, Qt::CaseInsensitive) == 0)
+                return f;
+        return QString();
+    }
+
+    // Reads the given fields of t (those not read yet) in one pass over the
+    // table; with none asked for, reads the first to learn the record count.
+    void read(TableData &t, QStringList fields)
+    {
+        fields.removeIf([&](const QString &f) { return t.columns.count(f) != 0; });
+        if (fields.isEmpty()) {
+            if (t.records >= 0)
+                return;
+            fields << t.fields.value(0);
+        }
+        QStringList values;
+        int n = 0;
+        try {
+            n = db_.readText(t.stored, fields, values);
+        } catch (const dao::Error &e) {
+            t.error = e;
+            return;
+        }
+        t.records = n;
+        const int width = int(fields.size());
+        for (int j = 0; j < width; ++j) {
+            QStringList column;
+            column.reserve(n);
+            for (int i = 0; i < n; ++i)
+                column << values.at(qsizetype(i) * width + j);
+            t.columns[fields[j]] = std::move(column);
+        }
+    }
+
+private:
+    dao::Database db_;
+    QStringList tables_;
+    std::map<QString, std::unique_ptr<TableData>> byName_;
+};
+
+// The names of the markers in a text: every " {_" ... "_} " with no marker
+// opening between.
+QSet<QString> markerNamesIn(const QString &text)
+{
+    QSet<QString> names;
+    const QString open = QStringLiteral(" {_");
+    const QString close = QStringLiteral("_} ");
+    qsizetype pos = text.indexOf(open);
+    while (pos >= 0) {
+        const qsizetype end = text.indexOf(close, pos + 3);
+        if (end < 0)
+            break;
+        names.insert(text.mid(pos + 3, end - pos - 3));
+        pos = text.indexOf(open, pos + 1);
+    }
+    return names;
+}
+
+// Whether a variable takes the firm's name instead of a field: bound to
+// TableEnviron.Field11 of a project whose TableEnviron lacks that column.
+bool takesFirmName(const QString &table, const QString &field, const TableData &t)
+{
+    return table == kEnviron && field == kFirmField && !t.fields.contains(kFirmField);
+}
+
+ProductionResult failure(ProductionResult::Outcome outcome, const QString &message, const QString &variable = {})
+{
+    ProductionResult r;
+    r.outcome = outcome;
+    r.message = message;
+    r.variable = variable;
+    return r;
+}
+
+} // namespace
+
+QString RowErrorText(const QString &name)
+{
+    return QStringLiteral("参照变量") + name + QStringLiteral("所在纪录行数有误！");
+}
+
+std::vector<ReferenceVariable> ReadVariables(dao::Database &master)
+{
+    std::vector<ReferenceVariable> rows;
+    dao::Recordset rs = master.openRecordset(kVariableQuery, dao::dbOpenSnapshot);
+    while (!rs.eof()) {
+        ReferenceVariable v;
+        v.name = textOf(rs.value(0));
+        v.describe = textOf(rs.value(1));
+        v.table = textOf(rs.value(2));
+        v.field = textOf(rs.value(3));
+        const QVariant no = rs.value(4);
+        if (no.isValid() && !no.isNull()) {
+            bool ok = false;
+            const qint64 n = no.toLongLong(&ok);
+            if (ok)
+                v.recordNo = n;
+        }
+        rows.push_back(std::move(v));
+        rs.moveNext();
+    }
+    rs.close();
+    return rows;
+}
+
+std::vector<ReferenceVariable> ReadMasterVariables()
+{
+    dao::Database master = dao::defaultWorkspace().openDatabase(MakePath(QStringLiteral("."), QStringLiteral("raxo.mst")));
+    std::vector<ReferenceVariable> rows = ReadVariables(master);
+    master.close();
+    return rows;
+}
+
+QString FirmFullName()
+{
+    return ReadIniString(GetWindowsDir() + QStringLiteral("Nusk.dat"), QStringLiteral("Welb"),
+                         QStringLiteral("评估机构全称"));
+}
+
+ProjectSummary ReadProjectSummary(const QString &projectPath, const QString &firmName)
+{
+    ProjectSummary summary;
+    dao::Database db = dao::defaultWorkspace().openDatabase(projectPath, false, true);
+    if (!db.tableNames().contains(kEnviron))
+        return summary;
+    summary.hasEnviron = true;
+    bool hasFirm = false;
+    for (const dao::FieldDef &f : db.fields(kEnviron))
+        hasFirm = hasFirm || f.name == kFirmField;
+    const QStringList fields{QStringLiteral("Field1"), QStringLiteral("Field2"), QStringLiteral("Field3"),
+                             QStringLiteral("Field4"), QStringLiteral("Field5"), QStringLiteral("Field8"),
+                             QStringLiteral("Field9"), QStringLiteral("Field10"), kFirmField};
+    QStringList values;
+    const int n = db.readText(kEnviron, hasFirm ? fields : fields.mid(0, 8), values);
+    db.close();
+    if (n == 0)
+        return summary;
+    const auto at = [&](int i) { return values.at(i).trimmed(); };
+    const QStringList lines{
+        QStringLiteral("评估机构名称  ：") + (hasFirm ? values.at(8) : firmName),
+        QStringLiteral("评估项目名称  ：") + at(0),
+        QStringLiteral("资产占有单位  ：") + at(5),
+        QStringLiteral("委托方        ：") + at(1),
+        QStringLiteral("项目负责人    ：") + at(6),
+        QStringLiteral("签字资产评估师：") + at(7),
+        QStringLiteral("评估基准日    ：") + at(2) + QStringLiteral("年") + at(3) + QStringLiteral("月") + at(4) +
+            QStringLiteral("日"),
+    };
+    summary.text = lines.join(QStringLiteral("\r\n"));
+    return summary;
+}
+
+ProductionResult ProduceReport(const ProductionInput &input)
+{
+    using Outcome = ProductionResult::Outcome;
+    richedit::RichDocument doc;
+    QString error;
+    if (!doc.loadFile(win::resolvePath(input.templatePath), &error))
+        return failure(Outcome::Failed, QStringLiteral("模板文件无法读取：") + input.templatePath +
+                                            (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+
+    std::unique_ptr<ProjectData> project;
+    try {
+        project = std::make_unique<ProjectData>(
+            dao::defaultWorkspace().openDatabase(input.projectPath, false, true));
+    } catch (const dao::Error &e) {
+        return failure(Outcome::Failed, e.description());
+    }
+
+    const QString firm = input.firmName.trimmed();
+    const int options = richedit::FindMatchCase;
+    const richedit::CharColor black = richedit::CharColor::of(0, 0, 0);
+
+    // Each table the template's markers need is read once, with every
+    // field they name; markers that only a value brings in are read when
+    // they are met.
+    const QSet<QString> present = markerNamesIn(doc.text());
+    {
+        std::map<TableData *, QStringList> wanted;
+        for (const ReferenceVariable &v : input.variables) {
+            if (!present.contains(v.name.trimmed()))
+                continue;
+            TableData *t = nullptr;
+            try {
+                t = project->table(v.table.trimmed());
+            } catch (const dao::Error &) {
+                continue; // met again, and reported, in its turn
+            }
+            if (!t)
+                continue;
+            QStringList &fields = wanted[t];
+            const QString f = ProjectData::findField(*t, v.field.trimmed());
+            if (!f.isEmpty() && !fields.contains(f))
+                fields << f;
+        }
+        for (auto &[t, fields] : wanted)
+            project->read(*t, fields);
+    }
+
+    // The value of a variable, or why it has none.
+    const auto valueOf = [&](const ReferenceVariable &v, const QString &name,
+                             QString &value) -> std::optional<ProductionResult> {
+        const QString tableName = v.table.trimmed();
+        const QString fieldName = v.field.trimmed();
+        TableData *t = nullptr;
+        try {
+            t = project->table(tableName);
+        } catch (const dao::Error &e) {
+            return failure(Outcome::Failed, e.description(), name);
+        }
+        if (!t)
+            return failure(Outcome::Failed,
+                           QStringLiteral("参照变量") + name + QStringLiteral("所引用的数据表") + tableName +
+                               QStringLiteral("在项目数据文件中不存在！"),
+                           name);
+        const bool firmSource = takesFirmName(tableName, fieldName, *t);
+        QString field;
+        if (!firmSource) {
+            field = ProjectData::findField(*t, fieldName);
+            if (field.isEmpty())
+                return failure(Outcome::Failed,
+                               QStringLiteral("参照变量") + name + QStringLiteral("所引用的字段") + fieldName +
+                                   QStringLiteral("在数据表") + tableName + QStringLiteral("中不存在！"),
+                               name);
+        }
+        project->read(*t, firmSource ? QStringList() : QStringList{field});
+        if (t->error)
+            return failure(Outcome::Failed, t->error->description(), name);
+        if (t->records == 0) {
+            value = firmSource ? firm : kNoRecordValue;
+            return std::nullopt;
+        }
+        if (!v.recordNo || *v.recordNo < 1 || *v.recordNo > t->records)
+            return failure(Outcome::RowError, RowErrorText(name), name);
+        value = firmSource ? firm : t->columns.at(field).at(qsizetype(*v.recordNo - 1));
+        return std::nullopt;
+    };
+
+    int replaced = 0;
+    for (const ReferenceVariable &v : input.variables) {
+        const QString name = v.name.trimmed();
+        const QString marker = richedit::RichDocument::markerText(name);
+        const auto occurs = [&] { return doc.find(marker, 0, -1, options | richedit::FindNoHighlight) >= 0; };
+        // A marker of the template as loaded is looked for by the
+        // replacement itself; others (brought in by a value) are looked for
+        // first, so that a variable whose marker is not there costs nothing.
+        const bool inTemplate = present.contains(name);
+        if (!inTemplate && !occurs())
+            continue;
+        QString value;
+        if (std::optional<ProductionResult> failed = valueOf(v, name, value)) {
+            // Only a variable whose marker is still there can stop the production.
+            if (inTemplate && !occurs())
+                continue;
+            return *failed;
+        }
+        // Each search goes on after the value just put in, so a value that
+        // holds the marker itself is not replaced again.
+        replaced += doc.replaceAll(marker, value, options, 0, true, black);
+    }
+    project.reset();
+
+    if (!doc.saveFile(input.reportPath, &error))
+        return failure(Outcome::Failed, QStringLiteral("报告文件无法保存，原有的报告文件保持不变：") +
+                                            input.reportPath +
+                                            (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+    ProductionResult r;
+    r.outcome = Outcome::Written;
+    r.reportPath = input.reportPath;
+    r.replaced = replaced;
+    return r;
+}
+
+} // namespace raxo

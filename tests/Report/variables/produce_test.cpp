@@ -1,0 +1,339 @@
+#include "tests/Report/variables/report_fixture.h"
+
+#include "platform/win/files.h"
+
+#include <QDir>
+
+using namespace reportfix;
+using raxo::ProductionInput;
+using raxo::ProductionResult;
+using Outcome = raxo::ProductionResult::Outcome;
+
+namespace {
+
+class Production : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        dir = testenv::freshDir(QString::fromLatin1(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        setFirmName(std::nullopt);
+    }
+
+    // A production of the template made of chunks over a project with the
+    // given header and Table03 rows.
+    ProductionResult produce(const std::vector<Chunk> &chunks, const std::vector<raxo::ReferenceVariable> &vars,
+                             const Header &header = Header(), const std::vector<Row> &rows = sampleRows(),
+                             const QString &firm = QString())
+    {
+        if (!QFile::exists(dir + "/P1.mdb"))
+            makeProject(dir + "/P1.mdb", header, rows);
+        makeTemplate(dir + "/T.rtf", chunks);
+        ProductionInput in;
+        in.templatePath = dir + "\\T.rtf";
+        in.projectPath = dir + "\\P1.mdb";
+        in.reportPath = report();
+        in.variables = vars;
+        in.firmName = firm;
+        return raxo::ProduceReport(in);
+    }
+    QString report() const { return dir + "/P1报告T.rtf"; }
+
+    QString dir;
+};
+
+} // namespace
+
+// Each marker takes the value of its cell, in the text form the database
+// layer gives values: header fields, the first, second and last row of a
+// data table, numbers, dates, a Null value, a table without records.
+TEST_F(Production, EveryMarkerTakesItsCellsValue)
+{
+    struct Case {
+        const char *name;
+        const char *table;
+        const char *field;
+        qint64 recordNo;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"项目名称", "TableEnviron", "Field1", 1, "华夏机械厂整体资产评估"},
+        {"基准年", "TableEnviron", "Field3", 1, "2003"},
+        {"负责人", "TableEnviron", "Field9", 1, "张立"},
+        {"机构", "TableEnviron", "Field11", 1, "中正资产评估事务所"},
+        {"图表", "TableEnviron", "Field12", 1, "0"},
+        {"名称1", "Table03", "F1", 1, "车床"},
+        {"名称2", "Table03", "F1", 2, "铣床"},
+        {"名称末", "Table03", "F1", 3, "磨床"},
+        {"金额1", "Table03", "F2", 1, "1234.5"},
+        {"金额2", "Table03", "F2", 2, "0.1"},
+        {"金额3", "Table03", "F2", 3, "-20"},
+        {"日期1", "Table03", "F3", 1, "2003-06-30"},
+        {"日期3", "Table03", "F3", 3, ""},
+        {"数量2", "Table03", "F4", 2, ""},
+        {"数量3", "Table03", "f4", 3, "123456"},
+        {"空表", "Table04", "F1", 1, "     "},
+    };
+    std::vector<Chunk> chunks;
+    std::vector<raxo::ReferenceVariable> vars;
+    QString expected;
+    for (const Case &c : cases) {
+        const QString name = QString::fromUtf8(c.name);
+        chunks.push_back(text("<" + name + ">"));
+        chunks.push_back(marker(name));
+        chunks.push_back(text("|\n"));
+        vars.push_back(var(name, c.table, c.field, c.recordNo));
+        expected += "<" + name + ">" + QString::fromUtf8(c.expected) + "|\n";
+    }
+    const ProductionResult r = produce(chunks, vars);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.replaced, int(std::size(cases)));
+    EXPECT_EQ(reportText(report()), expected);
+}
+
+// A variable's marker occurring several times takes the same value at each
+// place; names and bindings are used without blanks around them.
+TEST_F(Production, EveryOccurrenceAndTrimmedCatalogueTexts)
+{
+    const ProductionResult r = produce({marker("a"), text("-"), marker("a"), text("-"), marker("a")},
+                                       {var("  a ", " Table03 ", " F1  ", 2)});
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(reportText(report()), "铣床-铣床-铣床");
+}
+
+// TableEnviron.Field11 of a project without that column is the firm's name
+// of the settings file (trimmed, empty without one); with the column it is
+// the column's value, empty when Null.
+TEST_F(Production, FirmNameComesFromTheSettingsFileWhenTheColumnIsMissing)
+{
+    struct Case {
+        bool column;
+        QVariant stored;
+        const char *firm;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {false, QVariant(), "  东方评估公司  ", "东方评估公司"},
+        {false, QVariant(), "", ""},
+        {true, QStringLiteral("中正所"), "东方评估公司", "中正所"},
+        {true, QVariant(), "东方评估公司", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(QString::fromUtf8(c.expected).toStdString());
+        QFile::remove(dir + "/P1.mdb");
+        Header h;
+        h.withField11 = c.column;
+        h.values[10] = c.stored;
+        const ProductionResult r = produce({text("["), marker("firm"), text("]")},
+                                           {var("firm", "TableEnviron", "Field11", 1)}, h, sampleRows(),
+                                           QString::fromUtf8(c.firm));
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(reportText(report()), "[" + QString::fromUtf8(c.expected) + "]");
+    }
+}
+
+// A row beyond the table's records, a row of 0 or below and a missing row
+// stop the production with the row message; nothing is written and an
+// earlier report stays as it was.
+TEST_F(Production, WrongRowNumbersStopWithTheRowMessage)
+{
+    const std::optional<qint64> rows[] = {4, 0, -1, std::nullopt, 2147483648LL};
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row ? std::to_string(*row) : std::string("Null"));
+        ASSERT_TRUE(testenv::writeFile(report(), "old report"));
+        const ProductionResult r = produce({marker("ok"), text("+"), marker("行")},
+                                           {var("ok", "Table03", "F1", 1), var("行", "Table03", "F1", row)});
+        EXPECT_EQ(r.outcome, Outcome::RowError);
+        EXPECT_EQ(r.message, QStringLiteral("参照变量行所在纪录行数有误！"));
+        EXPECT_EQ(r.variable, QStringLiteral("行"));
+        EXPECT_EQ(testenv::readFile(report()), QByteArray("old report"));
+    }
+}
+
+// A value holding its own marker is put in once; the search goes on after it.
+TEST_F(Production, AValueHoldingItsOwnMarkerIsNotReplacedAgain)
+{
+    std::vector<Row> rows = sampleRows();
+    rows[0].f1 = QStringLiteral("x {_self_} y");
+    const ProductionResult r = produce({marker("self"), text("/"), marker("self")},
+                                       {var("self", "Table03", "F1", 1)}, Header(), rows);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.replaced, 2);
+    EXPECT_EQ(reportText(report()), "x {_self_} y/x {_self_} y");
+}
+
+// A template without markers, or an empty catalogue, gives the template's
+// content under the report's name.
+TEST_F(Production, NothingToReplaceWritesTheTemplateAsTheReport)
+{
+    const std::vector<Chunk> withMarker{text("正文"), marker("a"), text("结束")};
+    const struct {
+        std::vector<Chunk> chunks;
+        std::vector<raxo::ReferenceVariable> vars;
+    } cases[] = {
+        {{text("只有正文\n第二段")}, {var("a", "Table03", "F1", 1)}},
+        {withMarker, {}},
+    };
+    for (const auto &c : cases) {
+        QFile::remove(report());
+        const ProductionResult r = produce(c.chunks, c.vars);
+        ASSERT_TRUE(r.ok()) << r.message.toStdString();
+        EXPECT_EQ(r.replaced, 0);
+        EXPECT_EQ(reportText(report()), reportText(dir + "/T.rtf"));
+        EXPECT_EQ(r.reportPath, report());
+    }
+}
+
+// The replacement keeps the marker's font, size and bold face, and is black
+// and unprotected; a marker whose case differs from the catalogue's name
+// stays as it was: grey and protected.
+TEST_F(Production, ReplacementFormatsAndMarkersOfAnotherCase)
+{
+    makeProject(dir + "/P1.mdb", Header(), sampleRows());
+    {
+        richedit::RichDocument doc;
+        appendChunks(doc, {text("开头")});
+        doc.setSelStart(doc.length());
+        doc.setSelBold(true);
+        doc.setSelFontSize(16);
+        ASSERT_EQ(doc.insertMarker("Alpha"), richedit::MarkerResult::Done);
+        doc.setSelStart(doc.length());
+        doc.setSelBold(false);
+        doc.setSelFontSize(10);
+        doc.setSelText("中间");
+        ASSERT_EQ(doc.insertMarker("ALPHA"), richedit::MarkerResult::Done);
+        ASSERT_TRUE(doc.saveFile(dir + "/T.rtf"));
+    }
+    ProductionInput in;
+    in.templatePath = dir + "/T.rtf";
+    in.projectPath = dir + "/P1.mdb";
+    in.reportPath = report();
+    in.variables = {var("Alpha", "Table03", "F1", 3)};
+    const ProductionResult r = raxo::ProduceReport(in);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+
+    richedit::RichDocument out;
+    ASSERT_TRUE(out.loadFile(report()));
+    EXPECT_EQ(out.text(), "开头磨床中间 {_ALPHA_} ");
+    ASSERT_EQ(out.find("磨床", 0, -1, richedit::FindMatchCase), 2);
+    EXPECT_EQ(out.selBold(), std::optional<bool>(true));
+    EXPECT_EQ(out.selFontSize(), std::optional<double>(16));
+    EXPECT_EQ(out.selProtected(), std::optional<bool>(false));
+    EXPECT_EQ(out.selColor(), std::optional<richedit::CharColor>(richedit::CharColor::of(0, 0, 0)));
+
+    ASSERT_GE(out.find(" {_ALPHA_} ", 0, -1, richedit::FindMatchCase), 0);
+    EXPECT_EQ(out.selProtected(), std::optional<bool>(true));
+    EXPECT_EQ(out.selColor(), std::optional<richedit::CharColor>(richedit::CharColor::of(128, 128, 128)));
+}
+
+// Tables and fields that the project lacks stop the production with a
+// message naming the variable, nothing written. Names are never read as
+// statements; a variable whose marker does not occur is never looked up.
+TEST_F(Production, MissingTablesAndFieldsNameTheVariable)
+{
+    struct Case {
+        const char *table;
+        const char *field;
+        const char *says;
+    };
+    const Case cases[] = {
+        {"Table09", "F1", "Table09"},
+        {"Table03", "F9", "F9"},
+        {"SELECT F1 FROM Table03", "F1", "SELECT F1 FROM Table03"},
+        {"[Table03]", "F1", "[Table03]"},
+        {"Table03", "F1 FROM Table03 WHERE 1=1", "F1 FROM Table03 WHERE 1=1"},
+        {"Table03", "", "中不存在"},
+        {"", "F1", "数据表"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table + std::string(" / ") + c.field);
+        QFile::remove(report());
+        const ProductionResult r =
+            produce({marker("好"), text("+"), marker("坏")}, {var("好", "Table03", "F1", 1), var("坏", c.table, c.field, 1),
+                                                   var("不在模板中", "NoSuchTable", "F1", 1)});
+        EXPECT_EQ(r.outcome, Outcome::Failed);
+        EXPECT_EQ(r.variable, QStringLiteral("坏"));
+        EXPECT_TRUE(r.message.contains(QStringLiteral("参照变量坏"))) << r.message.toStdString();
+        EXPECT_TRUE(r.message.contains(QString::fromUtf8(c.says))) << r.message.toStdString();
+        EXPECT_FALSE(QFile::exists(report()));
+    }
+
+    // The same catalogue without the bad marker in the template: no harm.
+    QFile::remove(report());
+    const ProductionResult r = produce({marker("好")}, {var("好", "Table03", "F1", 1), var("坏", "Table09", "F1", 1)});
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(reportText(report()), "车床");
+}
+
+// A project without TableEnviron produces until a variable bound to it is met.
+TEST_F(Production, ProjectWithoutHeaderTableFailsAtTheFirstHeaderVariable)
+{
+    dao::Database db = dao::defaultWorkspace().createDatabase(dir + "/P1.mdb");
+    dao::TableDef t;
+    t.name = "Table03";
+    t.fields = {field("F1", dao::FieldType::Text, 10)};
+    db.createTable(t);
+    addRecord(db, "Table03", {"F1"}, {QStringLiteral("v")});
+    db.close();
+    const ProductionResult r =
+        produce({marker("d"), text("+"), marker("h")}, {var("d", "Table03", "F1", 1), var("h", "TableEnviron", "Field11", 1)});
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.variable, "h");
+    EXPECT_FALSE(QFile::exists(report()));
+}
+
+// A report is replaced whole; a failed write leaves the earlier report as
+// it was and says so; a template or project that cannot be read writes
+// nothing.
+TEST_F(Production, ReportsAreReplacedWholeOrNotAtAll)
+{
+    QByteArray old(200000, 'x');
+    ASSERT_TRUE(testenv::writeFile(report(), old));
+    ProductionResult r = produce({marker("a")}, {var("a", "Table03", "F1", 1)});
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(reportText(report()), "车床");
+    const QByteArray first = testenv::readFile(report());
+    EXPECT_LT(first.size(), old.size());
+
+    makeTemplate(dir + "/T.rtf", {marker("a"), text(QString(5000, u'长'))});
+    ProductionInput big;
+    big.templatePath = dir + "/T.rtf";
+    big.projectPath = dir + "/P1.mdb";
+    big.reportPath = report();
+    big.variables = {var("a", "Table03", "F1", 2)};
+    {
+        testenv::FileSizeLimit limit(first.size() + 100);
+        r = raxo::ProduceReport(big);
+    }
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_TRUE(r.message.contains(report())) << r.message.toStdString();
+    EXPECT_EQ(testenv::readFile(report()), first);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files).size(), 3) << QDir(dir).entryList(QDir::Files).join(",").toStdString();
+
+    ProductionInput in;
+    in.templatePath = dir + "/missing.rtf";
+    in.projectPath = dir + "/P1.mdb";
+    in.reportPath = report();
+    EXPECT_EQ(raxo::ProduceReport(in).outcome, Outcome::Failed);
+    in.templatePath = dir + "/T.rtf";
+    in.projectPath = dir + "/missing.mdb";
+    EXPECT_EQ(raxo::ProduceReport(in).outcome, Outcome::Failed);
+    EXPECT_EQ(testenv::readFile(report()), first);
+}
+
+// The catalogue as the master database holds it, Null texts and rows as
+// empty texts and none.
+TEST_F(Production, CatalogueRowsOfTheMasterDatabase)
+{
+    makeMaster(dir, {var("b", "Table03", "F1", 2), raxo::ReferenceVariable{"a", "说明", "", "", std::nullopt}});
+    raxo::SetProgramFolder(dir);
+    const std::vector<raxo::ReferenceVariable> rows = raxo::ReadMasterVariables();
+    raxo::SetProgramFolder(QString());
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].name, "b");
+    EXPECT_EQ(rows[0].table, "Table03");
+    EXPECT_EQ(rows[0].field, "F1");
+    EXPECT_EQ(rows[0].recordNo, std::optional<qint64>(2));
+    EXPECT_EQ(rows[1].name, "a");
+    EXPECT_EQ(rows[1].describe, "说明");
+    EXPECT_FALSE(rows[1].recordNo.has_value());
+}

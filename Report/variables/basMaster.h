@@ -86,7 +86,7 @@ struct TableTitle {
 extern std::vector<TableTitle> TableTitleList;
 
 // Fills TableTitleList from the master TableInf. On failure: false, with
-// *error the database's description; the list keeps what it got.
+// *error the database's description, and the list empty.
 bool BuildTableTitleList(QString *error);
 
 // ---------------------------------------------------------------- rules and texts

@@ -112,7 +112,7 @@ void frmVarSet::Load()
     centreOnScreen(this);
     changed_ = false;
     leaving_ = false;
-    openError_.clear();
+    openError_ = dao::ErrFileNotFound;
     lvwVar->clear();
     try {
         db_ = OpenMaster();
@@ -120,8 +120,8 @@ void frmVarSet::Load()
         inTransaction_ = true;
     } catch (const dao::Error &e) {
         db_ = dao::Database();
-        openError_ = e.description();
-        win::messageBox(this, openError_, kErrorTitle, win::Buttons::Ok, win::Icon::Critical);
+        openError_ = e.number();
+        win::messageBox(this, e.description(), kErrorTitle, win::Buttons::Ok, win::Icon::Critical);
     }
 
     lvwVar->setColumnCount(ColCount);
@@ -150,7 +150,7 @@ void frmVarSet::Run()
 dao::Database &frmVarSet::database()
 {
     if (!db_.isOpen() || !inTransaction_)
-        throw dao::Error(dao::ErrFileNotFound, MasterPath());
+        throw dao::Error(openError_, MasterPath());
     return db_;
 }
 
@@ -348,6 +348,12 @@ void frmVarSet::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void ShowVariableCatalogue(QWidget *owner, const frmVarSet::RefillNames &refill)
+{
+    frmVarSet window(owner, refill);
+    window.Run();
 }
 
 } // namespace raxo

@@ -73,11 +73,15 @@ private:
 
     RefillNames refill_;
     dao::Database db_;
-    QString openError_;
+    int openError_ = dao::ErrFileNotFound;   // why the master database did not open
     bool inTransaction_ = false;
     bool changed_ = false;
     bool leaving_ = false;
     frmAddVar *dialog_ = nullptr;
 };
+
+// Shows the catalogue window modal over owner (the main window's Assist
+// command); refill receives the names after a committed save.
+void ShowVariableCatalogue(QWidget *owner, const frmVarSet::RefillNames &refill);
 
 } // namespace raxo

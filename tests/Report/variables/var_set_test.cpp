@@ -390,3 +390,23 @@ TEST_F(VarSet, AMissingMasterDatabaseGivesAnEmptyWindow)
     EXPECT_EQ(w.result(), QDialog::Accepted);
     EXPECT_FALSE(QFile::exists(program + "/raxo.mst"));
 }
+
+TEST_F(VarSet, TheMainWindowsCommandShowsItModal)
+{
+    prompter.onDialog([&](QDialog *d) {
+        auto *w = qobject_cast<frmVarSet *>(d);
+        EXPECT_NE(w, nullptr);
+        if (!w)
+            return 0;
+        EXPECT_EQ(w->lvwVar->topLevelItemCount(), int(original.size()));
+        answerDialog("菜单添加", kTable03, 0, "1");
+        w->cmdAdd[0]->click();
+        prompter.queue(win::Answer::Yes);
+        QTest::keyClick(w, Qt::Key_Escape);   // Esc leaves as "返回(&C)" does: it asks
+        return w->result();
+    });
+    ShowVariableCatalogue(nullptr, refill());
+    EXPECT_EQ(prompter.texts(), QStringList{kSaveQuestion});
+    EXPECT_EQ(refills, 1);
+    EXPECT_EQ(storedVars().size(), original.size() + 1);
+}

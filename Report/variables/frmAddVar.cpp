@@ -119,7 +119,8 @@ void frmAddVar::Load()
 
     txtVarName[0]->setText(VarName);
     txtVarName[1]->setText(VarDescribe);
-    txtVarName[2]->setText(QString::number(RecordNo));
+    // A stored row without a row number (handed in as 0) shows an empty box.
+    txtVarName[2]->setText(RecordNo == 0 ? QString() : QString::number(RecordNo));
     for (size_t i = 0; i < TableTitleList.size(); ++i)
         if (TableTitleList[i].code.compare(TableName.trimmed(), Qt::CaseInsensitive) == 0) {
             cboTable->setCurrentIndex(int(i));

@@ -30,7 +30,7 @@ public:
     QString VarDescribe;
     QString TableName;
     QString FieldName;
-    qint32 RecordNo = 0;
+    qint32 RecordNo = 0;   // 0 on input: none stored
 
     // Fills the lists from TableTitleList and the master TableColInf and
     // shows the values as DoFlag says. Failures are reported in a box.

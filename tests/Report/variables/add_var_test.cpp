@@ -206,6 +206,20 @@ TEST_F(AddVar, AChangeShowsTheStoredValues)
         EXPECT_EQ(d.FieldName, v.field);
     }
     EXPECT_TRUE(prompter.messages().empty());
+
+    // A stored row without a row number: the box is empty and must be filled.
+    frmAddVar d;
+    forChange(d, {"现金", "", "Table03-02", "ZMJZ", std::nullopt});
+    prompter.onDialog([&](QDialog *) {
+        EXPECT_EQ(d.txtVarName[2]->text(), "");
+        d.cmdOk[0]->click();
+        d.txtVarName[2]->setText("3");
+        d.cmdOk[0]->click();
+        return d.result();
+    });
+    EXPECT_EQ(d.Run(), 3);
+    EXPECT_EQ(prompter.texts(), QStringList{"请输入正确的参照记录！"});
+    EXPECT_EQ(d.RecordNo, 3);
 }
 
 TEST_F(AddVar, AChangeIsCheckedRuleByRule)

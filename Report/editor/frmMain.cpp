@@ -149,7 +149,18 @@ frmMain::frmMain(RaxoHooks hooks, QWidget *parent)
     Startup();
 }
 
-frmMain::~frmMain() { delete modifiedPicture_; }
+frmMain::~frmMain()
+{
+    // The documents go first, while the controls they report to still exist.
+    disconnect(mdiArea, nullptr, this, nullptr);
+    for (frmChild *c : Children()) {
+        c->document()->disconnect(c);
+        c->RichTextBox1->disconnect(c);
+    }
+    delete mdiArea;
+    mdiArea = nullptr;
+    delete modifiedPicture_;
+}
 
 void frmMain::setHelpViewer(std::unique_ptr<HelpViewer> viewer) { help_ = std::move(viewer); }
 

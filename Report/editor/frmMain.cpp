@@ -71,6 +71,32 @@ private:
     }
 };
 
+// The program's icon: a page with a grey marker line, drawn at the sizes the
+// window system asks for.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (int size : {16, 32, 48}) {
+        QPixmap pm(size, size);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        const qreal u = size / 16.0;
+        p.setPen(QPen(QColor(40, 60, 120), u));
+        p.setBrush(Qt::white);
+        p.drawRect(QRectF(2.5 * u, 1.5 * u, 11 * u, 13 * u));
+        p.setPen(QPen(QColor(40, 60, 120), u));
+        p.drawLine(QPointF(4.5 * u, 5 * u), QPointF(11.5 * u, 5 * u));
+        p.setPen(QPen(QColor(128, 128, 128), 1.5 * u));
+        p.drawLine(QPointF(4.5 * u, 8 * u), QPointF(11.5 * u, 8 * u));
+        p.setPen(QPen(QColor(40, 60, 120), u));
+        p.drawLine(QPointF(4.5 * u, 11 * u), QPointF(9.5 * u, 11 * u));
+        p.end();
+        icon.addPixmap(pm);
+    }
+    return icon;
+}
+
 } // namespace
 
 const QString kRtfFilter = QStringLiteral("RTF Files (*.rtf *.RTF)");
@@ -128,6 +154,7 @@ frmMain::frmMain(RaxoHooks hooks, QWidget *parent)
     : QMainWindow(parent), hooks_(std::move(hooks)), dialogs_(StandardFileDialogs()),
       help_(StandardHelpViewer())
 {
+    setWindowIcon(programIcon());
     mdiArea = new QMdiArea(this);
     mdiArea->setObjectName(QStringLiteral("mdiArea"));
     setCentralWidget(mdiArea);
@@ -663,6 +690,7 @@ frmChild *frmMain::NewDocument()
     mdiArea->addSubWindow(child);
     child->show();
     mdiArea->setActiveSubWindow(child);
+    SetDisplay(QString());
     SetModifyFlag(false);
     return child;
 }
@@ -681,10 +709,10 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
             win::messageBox(this, QStringLiteral("文件不存在！"), kHint, win::Buttons::Ok, win::Icon::Information);
             return false;
         }
-        const QString wanted = canonicalOf(path);
+        const QString wanted = canonicalOf(win::resolvePath(path));
         bool alreadyOpen = false;
         for (frmChild *c : Children())
-            if (c->caption() == path || (!c->IsNewForm && canonicalOf(c->OpenFile) == wanted))
+            if (c->caption() == path || (!c->IsNewForm && canonicalOf(win::resolvePath(c->OpenFile)) == wanted))
                 alreadyOpen = true;
         if (!alreadyOpen)
             break;
@@ -700,7 +728,7 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
     auto *child = new frmChild(this);
     for (;;) {
         QString error;
-        if (child->document()->loadFile(win::toNativeSeparators(path), &error))
+        if (child->document()->loadFile(win::resolvePath(path), &error))
             break;
         if (win::messageBox(this, QStringLiteral("打开文件") + path + QStringLiteral("发生错误！"), kErrorTitle,
                             win::Buttons::RetryCancel, win::Icon::Critical) != win::Answer::Retry) {
@@ -714,6 +742,7 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
     mdiArea->addSubWindow(child);
     child->show();
     mdiArea->setActiveSubWindow(child);
+    SetDisplay(QString());
     child->RichTextBox1_SelChange();
     child->IsChange = false;
     SetModifyFlag(false);

@@ -7,6 +7,7 @@
 #include <QMdiArea>
 #include <QMenu>
 #include <QMimeData>
+#include <QTest>
 
 using namespace raxo;
 using raxotest::MainWindow;
@@ -375,4 +376,26 @@ TEST_F(Commands, FindAndWindowCommands)
         listed.append(a->text());
     EXPECT_TRUE(listed.join('|').contains(QStringLiteral("无标题2.rtf")));
     EXPECT_TRUE(listed.join('|').contains(c->caption()));
+}
+
+TEST_F(Commands, ShortcutsReachTheFormatCommandsFromTheText)
+{
+    frmChild *c = document();
+    ASSERT_NE(c, nullptr);
+    w->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.get()));
+    c->RichTextBox1->setFocus();
+    richedit::RichDocument *d = c->document();
+    d->select(0, 2);
+    QTest::keyClick(c->RichTextBox1, Qt::Key_M, Qt::ControlModifier);
+    EXPECT_EQ(d->selAlignment(), richedit::Alignment::Center);
+    EXPECT_TRUE(on("SelCnt"));
+    QTest::keyClick(c->RichTextBox1, Qt::Key_B, Qt::ControlModifier);
+    EXPECT_EQ(d->selBold(), true);
+    EXPECT_TRUE(on("SelBld"));
+    QTest::keyClick(c->RichTextBox1, Qt::Key_R, Qt::ControlModifier);
+    EXPECT_EQ(d->selAlignment(), richedit::Alignment::Right);
+    // the document windows carry the program's icon
+    EXPECT_FALSE(w->windowIcon().isNull());
+    EXPECT_EQ(c->windowIcon().cacheKey(), w->windowIcon().cacheKey());
 }

@@ -25,7 +25,9 @@
 #include <QPointer>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QSessionManager>
 #include <QStatusBar>
+#include <QApplication>
 #include <QStyle>
 #include <QToolBar>
 #include <QUrl>
@@ -173,6 +175,19 @@ frmMain::frmMain(RaxoHooks hooks, QWidget *parent)
     buildMenus();
     buildToolbars();
     buildStatusBar();
+    // The session ending (log-off, shutdown) asks like the program's own exit.
+    connect(qApp, &QGuiApplication::commitDataRequest, this, [this](QSessionManager &manager) {
+        if (!manager.allowsInteraction())
+            return;
+        exiting_ = true;
+        for (frmChild *child : Children()) {
+            if (!child->close()) {
+                manager.cancel();
+                break;
+            }
+        }
+        exiting_ = false;
+    });
     Startup();
 }
 
@@ -284,8 +299,12 @@ void frmMain::buildMenus()
 void frmMain::buildToolbars()
 {
     auto button = [this](QToolBar *bar, const char *key, const QString &tip, QStyle::StandardPixmap icon,
-                         const QString &text = QString()) {
-        QAction *a = bar->addAction(text.isEmpty() ? style()->standardIcon(icon) : QIcon(), text);
+                         const QString &text = QString(), const char *theme = nullptr) {
+        QIcon image;
+        if (text.isEmpty())
+            image = theme ? QIcon::fromTheme(QString::fromLatin1(theme), style()->standardIcon(icon))
+                          : style()->standardIcon(icon);
+        QAction *a = bar->addAction(image, text);
         a->setObjectName(QString::fromLatin1(key));
         a->setToolTip(tip);
         Buttons.insert(a->objectName(), a);
@@ -295,14 +314,14 @@ void frmMain::buildToolbars()
     ToolbarFun = new QToolBar(QStringLiteral("常用"), this);
     ToolbarFun->setObjectName(QStringLiteral("Fun"));
     ToolbarFun->setMinimumHeight(px(390));
-    button(ToolbarFun, "SelNew", QStringLiteral("新建"), QStyle::SP_FileIcon);
-    button(ToolbarFun, "SelOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton);
-    button(ToolbarFun, "SelSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton);
-    button(ToolbarFun, "SelPrint", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView);
-    button(ToolbarFun, "SelFind", QStringLiteral("查找"), QStyle::SP_FileDialogContentsView);
-    button(ToolbarFun, "SelCut", QStringLiteral("剪切"), QStyle::SP_DialogDiscardButton);
-    button(ToolbarFun, "SelCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder);
-    button(ToolbarFun, "SelPaste", QStringLiteral("粘贴"), QStyle::SP_DialogApplyButton);
+    button(ToolbarFun, "SelNew", QStringLiteral("新建"), QStyle::SP_FileIcon, QString(), "document-new");
+    button(ToolbarFun, "SelOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton, QString(), "document-open");
+    button(ToolbarFun, "SelSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton, QString(), "document-save");
+    button(ToolbarFun, "SelPrint", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView, QString(), "document-print");
+    button(ToolbarFun, "SelFind", QStringLiteral("查找"), QStyle::SP_FileDialogContentsView, QString(), "edit-find");
+    button(ToolbarFun, "SelCut", QStringLiteral("剪切"), QStyle::SP_DialogDiscardButton, QString(), "edit-cut");
+    button(ToolbarFun, "SelCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder, QString(), "edit-copy");
+    button(ToolbarFun, "SelPaste", QStringLiteral("粘贴"), QStyle::SP_DialogApplyButton, QString(), "edit-paste");
     connect(ToolbarFun, &QToolBar::actionTriggered, this,
             [this](QAction *a) { ToolbarFun_ButtonClick(a->objectName()); });
 

@@ -13,6 +13,8 @@ int main(int argc, char **argv)
     win::installChineseTranslations(app);
     raxo::SetProgramFolder(QCoreApplication::applicationDirPath());
     raxo::frmMain window;
+    // Every other window of the program shows the main window's icon.
+    QApplication::setWindowIcon(window.windowIcon());
     window.showMaximized();
     return app.exec();
 }

@@ -395,6 +395,16 @@ TEST_F(Commands, ShortcutsReachTheFormatCommandsFromTheText)
     EXPECT_TRUE(on("SelBld"));
     QTest::keyClick(c->RichTextBox1, Qt::Key_R, Qt::ControlModifier);
     EXPECT_EQ(d->selAlignment(), richedit::Alignment::Right);
+    // Ctrl+C in the text copies as rich text and offers Paste
+    EXPECT_FALSE(enabled("SelPaste"));
+    d->select(2, 9);
+    QTest::keyClick(c->RichTextBox1, Qt::Key_C, Qt::ControlModifier);
+    EXPECT_TRUE(richedit::RichDocument::clipboardHasRtf());
+    EXPECT_TRUE(enabled("SelPaste"));
+    EXPECT_TRUE(w->mnuEditSub[7]->isEnabled());
+    // Ctrl+X over the marker leaves it where it is
+    QTest::keyClick(c->RichTextBox1, Qt::Key_X, Qt::ControlModifier);
+    EXPECT_EQ(d->text(), u"评估 {_委托方_} 值\n第二段\n"_qs);
     // the document windows carry the program's icon
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(c->windowIcon().cacheKey(), w->windowIcon().cacheKey());

@@ -387,3 +387,51 @@ TEST_F(Documents, ExitStopsWhereADocumentStaysOpen)
     EXPECT_TRUE(m.isHidden());
     EXPECT_EQ(ReadSetting("File List", "0"), folder + "/fresh.rtf");
 }
+
+// A new document takes the line width and the default font of the store.
+TEST_F(Documents, NewDocumentTakesTheStoredSettings)
+{
+    const struct {
+        const char *width, *bold, *italic, *underline, *size;
+        int margin;       // -1: the settings were refused
+        bool b, i, u;
+        double points;
+    } cases[] = {
+        {"9639", "False", "False", "False", "9", 9639, false, false, false, 9},
+        {"7000", "True", "true", "True", "10.5", 7000, true, false, true, 10.5},
+        {"wide", "True", "True", "True", "12", -1, false, false, false, 0},
+    };
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.width);
+        make();
+        WriteSetting("Page Size", "Size Value", k.width);
+        WriteSetting("Default Font", "Is Bld", k.bold);
+        WriteSetting("Default Font", "Is Itl", k.italic);
+        WriteSetting("Default Font", "Is Undrln", k.underline);
+        WriteSetting("Default Font", "Font Size", k.size);
+        w->mnuFileSub_Click(0);
+        frmChild *c = w->ActiveChild();
+        ASSERT_NE(c, nullptr);
+        EXPECT_FALSE(c->IsChange);
+        if (k.margin < 0) {
+            ASSERT_EQ(prompter.messages().size(), 1u);
+            EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
+            EXPECT_EQ(c->document()->rightMargin(), 0);
+            EXPECT_FALSE(c->document()->baseFont().bold());
+            continue;
+        }
+        EXPECT_TRUE(prompter.messages().empty());
+        EXPECT_EQ(c->document()->rightMargin(), k.margin);
+        const QFont f = c->document()->baseFont();
+        EXPECT_EQ(f.bold(), k.b);
+        EXPECT_EQ(f.italic(), k.i);
+        EXPECT_EQ(f.underline(), k.u);
+        EXPECT_EQ(f.pointSizeF(), k.points);
+        EXPECT_EQ(c->document()->selFontSize(), k.points);
+        // what is typed takes the size
+        ASSERT_TRUE(c->document()->setSelText(QStringLiteral("字")));
+        c->document()->select(0, 1);
+        EXPECT_EQ(c->document()->selFontSize(), k.points);
+        EXPECT_EQ(w->ComboSize->currentText(), QString::fromLatin1(k.size));
+    }
+}

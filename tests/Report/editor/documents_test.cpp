@@ -377,7 +377,11 @@ TEST_F(Documents, ExitStopsWhereADocumentStaysOpen)
     ASSERT_EQ(m.Children().size(), 1);
     EXPECT_EQ(m.Children()[0], fresh);
     EXPECT_TRUE(fresh->IsChange);
-    EXPECT_EQ(prompter.messages().size(), 2u);
+    ASSERT_EQ(prompter.messages().size(), 2u);
+    EXPECT_EQ(prompter.messages()[0].text, "保存文件 " + folder + "/a.rtf 的修改吗？");
+    EXPECT_EQ(prompter.messages()[1].text, QStringLiteral("保存文件 无标题2.rtf 的修改吗？"));
+    EXPECT_EQ(prompter.messages()[1].buttons, win::Buttons::YesNo);
+    EXPECT_EQ(proposedNames, QStringList{QStringLiteral("无标题2.rtf")});
     EXPECT_EQ(ReadSetting("File List", "0"), QString()) << "the shutdown did not run";
     // the same with a refused save of the later one: the program goes on
     saveAnswers = {folder + "/fresh.rtf"};

@@ -132,6 +132,13 @@ TEST_F(MainWindow, MenusCarryTheirCaptionsAndKeys)
     for (int i = 0; i < m.ComboSize->count(); ++i)
         sizes.append(m.ComboSize->itemText(i));
     EXPECT_EQ(sizes, FontSizeTexts());
+    // the font list: every face the system reported, in alphabetical order
+    QStringList faces, expected = FontNameList.mid(0, FontNameList.size() - 1);
+    for (int i = 0; i < m.ComboFont->count(); ++i)
+        faces.append(m.ComboFont->itemText(i));
+    expected.sort(Qt::CaseInsensitive);
+    EXPECT_EQ(faces, expected);
+    EXPECT_TRUE(FontNameList.last().isEmpty());
     EXPECT_EQ(sizes.value(3), QStringLiteral("10.5"));
 }
 
@@ -183,6 +190,12 @@ TEST_F(MainWindow, RecentFilesFromTheStore)
         EXPECT_FALSE(m.mnuFileSub[i]->isVisible()) << i;
     EXPECT_TRUE(m.mnuFileSub[13]->isVisible());
     EXPECT_TRUE(m.mnuFileSub[14]->isVisible());
+
+    // the file is gone: said so, and the entry stays
+    m.mnuFileSub[9]->trigger();
+    EXPECT_EQ(prompter.texts(), QStringList{QStringLiteral("文件不存在！")});
+    EXPECT_EQ(m.RecentPath(0), QStringLiteral("/data/a.rtf"));
+    EXPECT_TRUE(m.Children().isEmpty());
 }
 
 TEST_F(MainWindow, FiveFilesKeepTheLastFourMostRecentFirst)

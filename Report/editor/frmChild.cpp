@@ -73,6 +73,12 @@ void frmChild::textChanged()
 
 void frmChild::keyDown(int &keyCode, int shift)
 {
+    if (keyCode == Qt::Key_Insert && shift == 0) {
+        RichTextBox1->setOverwriteMode(!RichTextBox1->overwriteMode());
+        owner_->ShowWriteMode();
+        keyCode = 0;
+        return;
+    }
     if ((keyCode == Qt::Key_X || keyCode == Qt::Key_C) && shift == 2 && document()->selLength() > 0)
         owner_->updatePaste();
 }

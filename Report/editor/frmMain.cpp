@@ -548,6 +548,7 @@ void frmMain::childActivated()
         SetModifyFlag(c->IsChange);
         c->RichTextBox1_SelChange();
     }
+    ShowWriteMode();
 }
 
 void frmMain::SetVarNames(const QStringList &names)
@@ -610,8 +611,9 @@ void frmMain::SetModifyFlag(bool bModified)
 
 void frmMain::ShowWriteMode()
 {
-    // The box always inserts what is typed; the panel says so.
-    StatusPanels[1]->setText(QStringLiteral("插入"));
+    // The active document's typing mode: the Insert key switches it.
+    richedit::RichTextBox *box = ActiveTextBox();
+    StatusPanels[1]->setText(box && box->overwriteMode() ? QStringLiteral("改写") : QStringLiteral("插入"));
 }
 
 void frmMain::SetAlignment(int alignment)

@@ -405,6 +405,20 @@ TEST_F(Commands, ShortcutsReachTheFormatCommandsFromTheText)
     // Ctrl+X over the marker leaves it where it is
     QTest::keyClick(c->RichTextBox1, Qt::Key_X, Qt::ControlModifier);
     EXPECT_EQ(d->text(), u"评估 {_委托方_} 值\n第二段\n"_qs);
+    // Insert switches typing over and the panel says which mode is in force
+    EXPECT_EQ(w->StatusPanels[1]->text(), QStringLiteral("插入"));
+    d->select(0, 0);
+    QTest::keyClick(c->RichTextBox1, Qt::Key_Insert);
+    EXPECT_EQ(w->StatusPanels[1]->text(), QStringLiteral("改写"));
+    QTest::keyClicks(c->RichTextBox1, "xy");
+    EXPECT_EQ(d->text(), u"xy {_委托方_} 值\n第二段\n"_qs);
+    // never over a marker
+    QTest::keyClicks(c->RichTextBox1, "z");
+    EXPECT_EQ(d->text(), u"xy {_委托方_} 值\n第二段\n"_qs);
+    QTest::keyClick(c->RichTextBox1, Qt::Key_Insert);
+    EXPECT_EQ(w->StatusPanels[1]->text(), QStringLiteral("插入"));
+    QTest::keyClicks(c->RichTextBox1, "z");
+    EXPECT_EQ(d->text(), u"xyz {_委托方_} 值\n第二段\n"_qs);
     // the document windows carry the program's icon
     EXPECT_FALSE(w->windowIcon().isNull());
     EXPECT_EQ(c->windowIcon().cacheKey(), w->windowIcon().cacheKey());

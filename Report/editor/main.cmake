@@ -1,6 +1,7 @@
 # Raxo's main window and template document windows, and the program.
 add_library(raxo_main STATIC
   ${CMAKE_CURRENT_LIST_DIR}/frmMain.cpp ${CMAKE_CURRENT_LIST_DIR}/frmMain.h
+  ${CMAKE_CURRENT_LIST_DIR}/frmMain_files.cpp ${CMAKE_CURRENT_LIST_DIR}/frmMain_edit.cpp
   ${CMAKE_CURRENT_LIST_DIR}/frmChild.cpp ${CMAKE_CURRENT_LIST_DIR}/frmChild.h
 )
 target_include_directories(raxo_main PUBLIC ${PROJECT_SOURCE_DIR})

@@ -335,6 +335,17 @@ TEST_F(MainWindow, AssistItemsRunTheirWindows)
     m.mnuAssistSub[0]->trigger();
     EXPECT_EQ(prompter.dialogsRun(), 1);
     EXPECT_EQ(QDir::cleanPath(m.RtfFilePath()), QDir::cleanPath(other));
+
+    // Help > About shows the about window, modal
+    QString shown;
+    prompter.onDialog([&shown](QDialog *d) {
+        shown = QString::fromLatin1(d->metaObject()->className());
+        d->reject();
+        return d->result();
+    });
+    m.mnuHelpSub[3]->trigger();
+    EXPECT_EQ(prompter.dialogsRun(), 2);
+    EXPECT_EQ(shown, QStringLiteral("raxo::frmAbout"));
 }
 
 TEST_F(MainWindow, FunctionButtonsWithoutADocumentDoNothing)

@@ -15,6 +15,8 @@
 #include <QMdiArea>
 #include <QPrinter>
 
+#include <algorithm>
+
 namespace raxo {
 
 namespace {
@@ -95,7 +97,15 @@ void frmMain::mnuFileSub_Click(int index)
 
 frmChild *frmMain::NewDocument()
 {
-    const int n = 1 + static_cast<int>(Children().size());
+    // Numbered by the windows open; a number another window still shows is
+    // passed over, so no two windows share a name.
+    const QList<frmChild *> open = Children();
+    int n = 1 + static_cast<int>(open.size());
+    auto taken = [&open](const QString &name) {
+        return std::any_of(open.begin(), open.end(), [&name](frmChild *c) { return c->caption() == name; });
+    };
+    while (taken(QStringLiteral("无标题%1.rtf").arg(n)))
+        ++n;
     auto *child = new frmChild(this);
     child->OpenFile = QStringLiteral("无标题%1.rtf").arg(n);
     child->setWindowTitle(child->OpenFile);

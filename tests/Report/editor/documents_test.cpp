@@ -52,6 +52,16 @@ TEST_F(Documents, NewNumbersByTheWindowsOpen)
     EXPECT_EQ(m.ActiveChild()->caption(), QStringLiteral("无标题3.rtf"));
     EXPECT_TRUE(m.mnuEdit->menuAction()->isVisible());
     EXPECT_TRUE(m.mnuFileSub[4]->isEnabled());
+    // with the first one closed, number 3 is still shown: the new one is 4
+    for (frmChild *c : m.Children())
+        if (c->caption() == QStringLiteral("无标题1.rtf"))
+            c->close();
+    m.mnuFileSub_Click(0);
+    EXPECT_EQ(m.ActiveChild()->caption(), QStringLiteral("无标题4.rtf"));
+    QStringList names;
+    for (frmChild *c : m.Children())
+        names.append(c->caption());
+    EXPECT_EQ(names, (QStringList{"无标题2.rtf", "无标题3.rtf", "无标题4.rtf"}));
 }
 
 TEST_F(Documents, OpenedTemplateCountsAsUnchanged)

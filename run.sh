@@ -7,10 +7,7 @@ root=$(pwd)
 program=${1:-lirvane}
 
 case "$program" in
-  lirvane|quarno) ;;
-  raxo)
-    echo "$program is not built yet." >&2
-    exit 1 ;;
+  lirvane|quarno|raxo) ;;
   *)
     echo "usage: ./run.sh [lirvane|quarno|raxo]" >&2
     exit 2 ;;
@@ -44,6 +41,33 @@ if [ "$program" = lirvane ]; then
   # folders; later runs keep the user's choice.
   build/bin/nusk_lirvane_folders "$data" "$workbooks"
   exec build/bin/Lirvane
+fi
+
+if [ "$program" = raxo ]; then
+  # The program, the maker of the sample templates and the tool that points
+  # the folder settings at the sample folders.
+  cmake --build build --target Raxo nusk_make_rtf_templates nusk_raxo_folders nusk_make_project
+  make_samples
+  # The sample templates are made on the first run only: later runs keep the
+  # folder as the user left it.
+  templates="$root/report-templates"
+  if [ ! -d "$templates" ]; then
+    build/bin/nusk_make_rtf_templates "$templates"
+  fi
+  reports="$root/reports"
+  mkdir -p "$reports"
+  # The master database of the reference variables, beside the program, when
+  # this build has its maker; an existing one is kept.
+  if cmake --build build --target help | grep -q nusk_make_master; then
+    cmake --build build --target nusk_make_master
+    if [ ! -f build/bin/raxo.mst ]; then
+      build/bin/nusk_make_master build/bin/raxo.mst
+    fi
+  fi
+  # Raxo keeps its folders in the user's settings store; the first run points
+  # them at the sample folders, later runs keep the user's choice.
+  build/bin/nusk_raxo_folders "$templates" "$data" "$reports"
+  exec build/bin/Raxo
 fi
 
 # Only what this run needs: the program and the maker of the sample folder

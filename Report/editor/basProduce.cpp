@@ -3,6 +3,8 @@
 #include "platform/win/sysinfo.h"
 
 #include <QComboBox>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCoreApplication>
 #include <QFontDatabase>
 
@@ -63,6 +65,16 @@ bool ReadMachineValue(win::RegRoot root, const QString &subKey, const QString &v
 void RunSystemInfo(QWidget *owner)
 {
     win::StartSysInfo(owner, QStringLiteral("Raxo"), QStringLiteral("此时系统信息不可用"));
+}
+
+void CentreOnScreen(QWidget *w)
+{
+    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    const QSize size = w->sizeHint().expandedTo(w->size());
+    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 
 } // namespace raxo

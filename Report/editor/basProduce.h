@@ -33,6 +33,9 @@ void SetProgramFolder(const QString &folder);
 // folder, one "\" and fileName; "." stands for the program's folder.
 QString MakePath(const QString &folder, const QString &fileName);
 
+// Places a window in the middle of its screen's free area.
+void CentreOnScreen(QWidget *w);
+
 // Sets the text of an editable combo box; on a list-only one, chooses the
 // entry of exactly that text, or no entry when there is none.
 void SetComboText(QComboBox *combo, const QString &text);

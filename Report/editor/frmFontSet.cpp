@@ -56,16 +56,6 @@ int rowOf(const QListWidget *list, const QString &text)
     return hits.isEmpty() ? -1 : list->row(hits.front());
 }
 
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = w->sizeHint().expandedTo(w->size());
-    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
-
 } // namespace
 
 frmFontSet::frmFontSet(QWidget *parent)
@@ -220,7 +210,7 @@ void frmFontSet::Load()
         cmdOk[2]->setEnabled(SelFontSize != 0 && !style.isEmpty() && SelFontName != kMixedFontName
                              && !SelUndrlnIsNull);
         updatePreview();
-        centreOnScreen(this);
+        CentreOnScreen(this);
     } catch (const std::exception &e) {
         showError(QString::fromUtf8(e.what()));
     }

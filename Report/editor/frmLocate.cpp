@@ -20,16 +20,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误信息");
 
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = w->sizeHint().expandedTo(w->size());
-    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
-
 } // namespace
 
 frmLocate::frmLocate(QWidget *parent)
@@ -74,7 +64,7 @@ frmLocate::frmLocate(QWidget *parent)
 
 void frmLocate::Load()
 {
-    centreOnScreen(this);
+    CentreOnScreen(this);
     const bool useStart = !SelPath.trimmed().isEmpty() && DirExists(SelPath);
     const QString start = useStart ? SelPath : ProgramFolder();
     drvSelect->SetDriveOf(start);

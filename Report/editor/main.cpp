@@ -1,6 +1,6 @@
 // Raxo: the report template editor.
 #include "Report/editor/basProduce.h"
-#include "Report/editor/frmMain.h"
+#include "Report/editor/RaxoProgram.h"
 
 #include "platform/win/translations.h"
 
@@ -12,9 +12,9 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(QStringLiteral("Raxo"));
     win::installChineseTranslations(app);
     raxo::SetProgramFolder(QCoreApplication::applicationDirPath());
-    raxo::frmMain window;
+    const auto window = raxo::MakeMainWindow();
     // Every other window of the program shows the main window's icon.
-    QApplication::setWindowIcon(window.windowIcon());
-    window.showMaximized();
+    QApplication::setWindowIcon(window->windowIcon());
+    window->showMaximized();
     return app.exec();
 }

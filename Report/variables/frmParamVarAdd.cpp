@@ -1,3 +1,4 @@
+#include "Report/editor/basProduce.h"
 #include "Report/variables/frmParamVarAdd.h"
 
 #include "Report/variables/basMaster.h"
@@ -19,16 +20,6 @@ namespace {
 
 const QString kErrorTitle = QStringLiteral("错误信息");
 const QString kNoticeTitle = QStringLiteral("提示信息");
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = w->sizeHint().expandedTo(w->size());
-    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
 
 } // namespace
 
@@ -79,7 +70,7 @@ frmParamVarAdd::frmParamVarAdd(QWidget *parent)
 
 void frmParamVarAdd::Load(const QString &preselect)
 {
-    centreOnScreen(this);
+    CentreOnScreen(this);
     {
         const QSignalBlocker block(lstVar);
         lstVar->clear();

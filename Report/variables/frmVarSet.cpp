@@ -1,3 +1,4 @@
+#include "Report/editor/basProduce.h"
 #include "Report/variables/frmVarSet.h"
 
 #include "Report/variables/basMaster.h"
@@ -35,16 +36,6 @@ const Column kColumns[] = {
     {"VarTable", "参照表", 4000}, {"VarDescribe", "描述", 3000},
 };
 enum { ColName, ColField, ColRecordNo, ColTable, ColDescribe, ColCount };
-
-void centreOnScreen(QWidget *w)
-{
-    QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = w->sizeHint().expandedTo(w->size());
-    w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
-}
 
 } // namespace
 
@@ -109,7 +100,7 @@ frmVarSet::~frmVarSet()
 
 void frmVarSet::Load()
 {
-    centreOnScreen(this);
+    CentreOnScreen(this);
     changed_ = false;
     leaving_ = false;
     openError_ = dao::ErrFileNotFound;

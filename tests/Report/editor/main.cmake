@@ -6,3 +6,6 @@ nusk_add_test(raxo_samples_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/sample_templates_test.cpp
   LIBS raxo_editor nusk_richedit)
 add_dependencies(raxo_samples_test nusk_make_rtf_templates nusk_raxo_folders)
+nusk_add_test(raxo_program_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/program_test.cpp
+  LIBS raxo_program Qt6::Test)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Report/editor/basProduce.h"
+#include "Report/variables/basMaster.h"
 #include "Report/variables/report_production.h"
 #include "platform/dao/dao.h"
 #include "platform/richedit/rich_document.h"
@@ -120,14 +121,7 @@ inline raxo::ReferenceVariable var(const QString &name, const QString &table, co
 inline void makeMaster(const QString &folder, const std::vector<raxo::ReferenceVariable> &rows)
 {
     dao::Database db = dao::defaultWorkspace().createDatabase(folder + QStringLiteral("/raxo.mst"));
-    dao::TableDef t;
-    t.name = QStringLiteral("VarList");
-    dao::FieldDef name = field("VarName", dao::FieldType::Text, 50);
-    name.required = true;
-    name.allowZeroLength = false;
-    t.fields = {name, field("VarDescribe", dao::FieldType::Text, 255), field("TableName", dao::FieldType::Text, 50),
-                field("FieldName", dao::FieldType::Text, 50), field("RecordNo", dao::FieldType::Long)};
-    t.indexes = {dao::IndexDef{QStringLiteral("VarName"), {QStringLiteral("VarName")}, true}};
+    const dao::TableDef t = raxo::varListDef();
     db.createTable(t);
     const QStringList names{"VarName", "VarDescribe", "TableName", "FieldName", "RecordNo"};
     for (const raxo::ReferenceVariable &v : rows)

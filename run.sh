@@ -46,7 +46,7 @@ fi
 if [ "$program" = raxo ]; then
   # The program, the maker of the sample templates and the tool that points
   # the folder settings at the sample folders.
-  cmake --build build --target Raxo nusk_make_rtf_templates nusk_raxo_folders nusk_make_project
+  cmake --build build --target Raxo nusk_make_rtf_templates nusk_raxo_folders nusk_make_project nusk_make_master
   make_samples
   # The sample templates are made on the first run only: later runs keep the
   # folder as the user left it.
@@ -56,13 +56,10 @@ if [ "$program" = raxo ]; then
   fi
   reports="$root/reports"
   mkdir -p "$reports"
-  # The master database of the reference variables, beside the program, when
-  # this build has its maker; an existing one is kept.
-  if cmake --build build --target help | grep -q nusk_make_master; then
-    cmake --build build --target nusk_make_master
-    if [ ! -f build/bin/raxo.mst ]; then
-      build/bin/nusk_make_master build/bin/raxo.mst
-    fi
+  # The master database of the reference variables, beside the program; an
+  # existing one is kept (the user's catalogue is in it).
+  if [ ! -f build/bin/raxo.mst ]; then
+    build/bin/nusk_make_master build/bin/raxo.mst
   fi
   # Raxo keeps its folders in the user's settings store; the first run points
   # them at the sample folders, later runs keep the user's choice.

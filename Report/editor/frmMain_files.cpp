@@ -9,6 +9,7 @@
 #include "platform/win/files.h"
 #include "platform/win/prompter.h"
 
+#include <QScrollBar>
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
@@ -166,6 +167,9 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
     mdiArea->addSubWindow(child);
     child->show();
     mdiArea->setActiveSubWindow(child);
+    // The text was laid out while the window was still small: show its
+    // lines from their left end.
+    child->RichTextBox1->horizontalScrollBar()->setValue(0);
     SetDisplay(QString());
     child->RichTextBox1_SelChange();
     child->IsChange = false;

@@ -1474,13 +1474,19 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
                 const RtfParagraph &p = content.paragraphs[i];
                 insertRuns(cc, p);
                 cc.setBlockFormat(p.format);
+                // an empty cell ends in the format its end was read in
+                if (i == first && p.runs.isEmpty())
+                    cc.setBlockCharFormat(p.mark);
                 if (i < last)
                     cc.insertBlock(p.format, p.mark);
             }
         }
     }
     cursor.setPosition(table->lastPosition() + 1);
-    cursor.setBlockCharFormat(content.paragraphs[to - 1].mark);
+    // the paragraph after the table: an empty one that another follows keeps
+    // the format of its own end, which is written as read
+    const bool emptyBetween = to + 1 < content.paragraphs.size() && content.paragraphs[to].runs.isEmpty();
+    cursor.setBlockCharFormat(emptyBetween ? content.paragraphs[to].mark : content.paragraphs[to - 1].mark);
 }
 
 } // namespace

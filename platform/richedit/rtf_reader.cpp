@@ -48,6 +48,8 @@ struct CharState {
     int spacing = 0;           // \expndtw, twips
     int scale = 100;           // \charscalex, percent
     int fieldChain = 0;        // the fields the text is the result of (index into the parser's chains, 0: none)
+    int highlight = 0;         // \highlight: a colour's index, 0 none
+    signed char listText = 0;  // the number of a list item: 1 \listtext, 2 \pntext
 
     bool operator==(const CharState &) const = default;
 };
@@ -56,7 +58,8 @@ size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
                       int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
-                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale);
+                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale,
+                      c.highlight, c.listText);
 }
 
 struct ParaState {
@@ -65,7 +68,12 @@ struct ParaState {
     bool pageBreakBefore = false;
     bool inTable = false;
     QList<int> tabs;
+    int ls = -1, ilvl = -1; // list and level, -1: none given
+    QByteArray frame;       // borders and shading as read
+    bool borderOpen = false; // a border was named: \brdr... words describe it
 };
+
+constexpr qsizetype kMaxParagraphFrame = 4096;
 
 enum class Dest : unsigned char {
     Text, Skip, FontTable, ColorTable, Picture,
@@ -177,7 +185,7 @@ bool isFieldOpening(QByteArrayView head)
 bool isKeptInline(QByteArrayView w)
 {
     static const char *const names[] = {"bkmkstart", "bkmkend", "footnote", "annotation", "atnid", "atnauthor",
-                                        "atrfstart", "atrfend", "atndate", "atntime", "atnparent", "atnicn"};
+                                        "atrfstart", "atrfend", "atndate", "atntime", "atnparent", "atnicn", "pn"};
     for (const char *n : names)
         if (w == QByteArrayView(n))
             return true;
@@ -690,6 +698,8 @@ private:
                 fieldChains_.push_back(chain);
                 c.fieldChain = int(fieldChains_.size() - 1);
             }
+            if (w == "listtext" || w == "pntext")
+                c.listText = w == "listtext" ? 1 : 2;
             if (w == "rtf" && !rtfSeen_) {
                 rtfSeen_ = true;
                 return true;
@@ -797,7 +807,14 @@ private:
         if (w == "qmspace") { symbol(u'\u2005'); return true; }
         // character formats
         flushBytes();
-        if (w == "plain") { const int chain = c.fieldChain; c = CharState(); c.fieldChain = chain; return true; }
+        if (w == "plain") {
+            const int chain = c.fieldChain;
+            const signed char list = c.listText;
+            c = CharState();
+            c.fieldChain = chain;
+            c.listText = list;
+            return true;
+        }
         if (w == "b") { c.bold = on; return true; }
         if (w == "i") { c.italic = on; return true; }
         if (w == "strike" || w == "striked") { c.strike = on; return true; }
@@ -806,6 +823,7 @@ private:
         if (w == "f") { if (hasParam) c.font = p; return true; }
         if (w == "fs") { if (hasParam && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return true; }
         if (w == "cf") { c.color = p; return true; }
+        if (w == "highlight") { c.highlight = std::max(0, p); return true; }
         if (w == "expndtw") { c.spacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
         if (w == "expnd") return true; // the same in quarter points; \expndtw is written back
         if (w == "charscalex") { c.scale = hasParam && p > 0 ? std::clamp(p, 1, 600) : 100; return true; }
@@ -859,6 +877,10 @@ private:
         if (w == "sa") { para.sa = std::max(0, tw); return true; }
         if (w == "sl") { para.sl = tw; return true; }
         if (w == "slmult") { para.slmult = p ? 1 : 0; return true; }
+        if (w == "ls") { para.ls = std::max(0, p); return true; }
+        if (w == "ilvl") { para.ilvl = std::clamp(p, 0, 8); return true; }
+        if (paragraphFrameWord(w, para, p, hasParam))
+            return true;
         if (w == "tx") {
             if (para.tabs.size() < kMaxTabStops && tw > 0 && !para.tabs.contains(tw))
                 para.tabs.append(tw);
@@ -866,6 +888,34 @@ private:
         }
         // anything else: not kept
         return false;
+    }
+
+    // Borders and shading of the paragraph, kept as read: the side a border
+    // is on, then the words that describe it; shading and its colours.
+    bool paragraphFrameWord(QByteArrayView w, ParaState &para, int p, bool hasParam)
+    {
+        if (rowDefOpen_)
+            return false; // the borders of a table row's cells
+        const bool side = w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box" ||
+                          w == "brdrbtw" || w == "brdrbar";
+        if (w == "chbrdr") {
+            para.borderOpen = false; // a border of characters: not kept
+            return false;
+        }
+        const bool shading = w == "shading" || w == "cbpat" || w == "cfpat" ||
+                             (w.startsWith("bg") && w.size() > 2);
+        const bool described = para.borderOpen && (w.startsWith("brdr") || w == "brsp");
+        if (!side && !shading && !described)
+            return false;
+        if (side)
+            para.borderOpen = true;
+        if (para.frame.size() < kMaxParagraphFrame) {
+            para.frame += '\\';
+            para.frame += w;
+            if (hasParam)
+                para.frame += QByteArray::number(p);
+        }
+        return true;
     }
 
     // A character that is not a byte of the code page.
@@ -1271,6 +1321,12 @@ private:
         }
         if (c.fieldChain > 0 && size_t(c.fieldChain) < fieldChains_.size())
             f.setProperty(prop::Fields, fieldChains_[size_t(c.fieldChain)]);
+        if (c.listText)
+            f.setProperty(prop::ListText, QByteArray(c.listText == 1 ? "listtext" : "pntext"));
+        if (c.highlight > 0 && c.highlight < int(colors_.size()) && colors_[c.highlight].isValid()) {
+            f.setBackground(colors_[c.highlight]);
+            f.setProperty(prop::Highlight, true);
+        }
         if (c.vertical > 0)
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (c.vertical < 0)
@@ -1317,6 +1373,12 @@ private:
             b.setProperty(prop::TabStops, stops);
             b.setTabPositions(tabs);
         }
+        if (p.ls >= 0)
+            b.setProperty(prop::ListOverride, p.ls);
+        if (p.ilvl >= 0)
+            b.setProperty(prop::ListLevel, p.ilvl);
+        if (!p.frame.isEmpty())
+            b.setProperty(prop::ParagraphFrame, p.frame);
         if (pageBreak) {
             b.setProperty(prop::PageBreakBefore, true);
             b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);

@@ -31,6 +31,7 @@ struct WState {
     int vertical = 0;
     int spacing = 0; // twips
     int scale = 100; // percent
+    int highlight = 0; // colour index, 0 none
 };
 
 const char kHex[] = "0123456789abcdef";
@@ -170,6 +171,7 @@ public:
                 continue;
             }
             if (!first) {
+                closeListText();
                 // fields end before a paragraph end unless the next paragraph
                 // goes on with them; never across a table's cells
                 if (spot.table || prev.table)
@@ -218,6 +220,11 @@ public:
                     continue;
                 const QTextCharFormat fmt = frag.charFormat();
                 const QVariantList chain = chainOf(fmt);
+                const QByteArray listText = fmt.property(prop::ListText).toByteArray();
+                if (listText != listText_)
+                    closeListText();
+                if (sharedFields(chain) < openFields_.size())
+                    closeListText();
                 closeFields(sharedFields(chain), block, spot.table != nullptr);
                 const int edge = fmt.hasProperty(prop::RawEdgeSerial) ? fmt.intProperty(prop::RawEdgeSerial) : -1;
                 const auto before = std::pair(edge, fmt.property(prop::RawBefore).toByteArray());
@@ -227,6 +234,13 @@ public:
                     delim_ = false;
                 }
                 openFields(chain, block);
+                if (!listText.isEmpty() && listText_.isEmpty()) {
+                    // a list item's number, in the group readers without lists show
+                    listText_ = listText;
+                    listTextState_ = cur_;
+                    out_ += "{\\" + listText;
+                    delim_ = true;
+                }
                 writeCharState(stateOf(fmt));
                 const QString text = frag.text();
                 if (fmt.hasProperty(prop::RawInline)) {
@@ -254,6 +268,7 @@ public:
             block = block.next();
         }
         if (prevBlock.isValid()) {
+            closeListText();
             closeFields(0, prevBlock, prev.table != nullptr);
             if (prevBlock.position() + prevBlock.length() - 1 <= end_)
                 writeAtEnd(prevBlock);
@@ -272,6 +287,17 @@ private:
     };
 
     static QVariantList chainOf(const QTextCharFormat &f) { return f.property(prop::Fields).toList(); }
+
+    // Ends the group of a list item's number: the state before it is in force again.
+    void closeListText()
+    {
+        if (listText_.isEmpty())
+            return;
+        out_ += '}';
+        cur_ = listTextState_;
+        listText_.clear();
+        delim_ = false;
+    }
 
     QTextCharFormat firstFormat(const QTextBlock &block) const
     {
@@ -492,7 +518,20 @@ private:
     {
         if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush)
             return 0;
-        const QRgb c = f.foreground().color().rgb() | 0xFF000000u;
+        return colorIndex(f.foreground().color().rgb());
+    }
+
+    // The colour of highlighted text, 0 for none.
+    int highlightIndex(const QTextCharFormat &f)
+    {
+        if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush)
+            return 0;
+        return colorIndex(f.background().color().rgb());
+    }
+
+    int colorIndex(QRgb rgb)
+    {
+        const QRgb c = rgb | 0xFF000000u;
         auto it = colorIndex_.constFind(c);
         if (it != colorIndex_.constEnd())
             return it.value();
@@ -512,12 +551,14 @@ private:
                 const QTextCharFormat m = markFormat(block);
                 fontIndex(familyOf(m));
                 colorIndex(m);
+                highlightIndex(m);
             }
             first = false;
             {
                 const QTextCharFormat e = endFormat(block);
                 fontIndex(familyOf(e));
                 colorIndex(e);
+                highlightIndex(e);
             }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
@@ -526,6 +567,7 @@ private:
                 const QTextCharFormat fmt = frag.charFormat();
                 fontIndex(familyOf(fmt));
                 colorIndex(fmt);
+                highlightIndex(fmt);
                 if (fmt.hasProperty(prop::RawEdgeSerial))
                     lastEdge_.insert(fmt.intProperty(prop::RawEdgeSerial), frag.position());
             }
@@ -563,6 +605,7 @@ private:
         }
         }
         s.color = colorIndex(f);
+        s.highlight = highlightIndex(f);
         s.spacing = f.intProperty(prop::SpacingTwips);
         s.scale = f.hasProperty(prop::ScalePercent) ? f.intProperty(prop::ScalePercent) : 100;
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
@@ -602,6 +645,7 @@ private:
         }
         if (n.strike != cur_.strike) word(n.strike ? "\\strike" : "\\strike0");
         if (n.color != cur_.color) word("\\cf", n.color);
+        if (n.highlight != cur_.highlight) word("\\highlight", n.highlight);
         if (n.vertical != cur_.vertical) word(n.vertical > 0 ? "\\super" : n.vertical < 0 ? "\\sub" : "\\nosupersub");
         if (n.spacing != cur_.spacing) word("\\expndtw", n.spacing);
         if (n.scale != cur_.scale) word("\\charscalex", n.scale);
@@ -641,6 +685,14 @@ private:
         } else {
             for (const QTextOption::Tab &t : f.tabPositions())
                 word("\\tx", int(std::lround(t.position * 15.0)));
+        }
+        if (f.hasProperty(prop::ListOverride))
+            word("\\ls", f.intProperty(prop::ListOverride));
+        if (f.hasProperty(prop::ListLevel))
+            word("\\ilvl", f.intProperty(prop::ListLevel));
+        if (const QByteArray frame = f.property(prop::ParagraphFrame).toByteArray(); !frame.isEmpty()) {
+            out_ += frame;
+            delim_ = true;
         }
     }
 
@@ -714,6 +766,8 @@ private:
     QHash<QRgb, int> colorIndex_;
     WState cur_;
     std::vector<OpenField> openFields_;
+    QByteArray listText_; // the group of a list item's number being written
+    WState listTextState_; // the state in force where it opened
     QSet<std::pair<int, QByteArray>> edgesWritten_; // RTF written before runs by serial (paragraph ends: -2 - serial)
     QHash<int, int> lastEdge_; // serial: the position of the last run that carries it
     QByteArray out_;

@@ -18,6 +18,53 @@ using richedit::RichDocument;
 
 namespace {
 
+// The pieces occur in the bytes, each after the one before.
+::testing::AssertionResult inOrder(const QByteArray &bytes, std::initializer_list<QByteArray> pieces)
+{
+    qsizetype at = 0;
+    for (const QByteArray &p : pieces) {
+        const qsizetype k = bytes.indexOf(p, at);
+        if (k < 0)
+            return ::testing::AssertionFailure() << "missing or out of order: " << p.constData() << "\nin: " << bytes.constData();
+        at = k + p.size();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+// The group that starts at the first occurrence of start, braces balanced.
+QByteArray groupAt(const QByteArray &rtf, const QByteArray &start, qsizetype from = 0)
+{
+    from = rtf.indexOf(start, from);
+    if (from < 0)
+        return QByteArray();
+    int depth = 0;
+    for (qsizetype i = from; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        if (rtf[i] == '{')
+            ++depth;
+        else if (rtf[i] == '}' && --depth == 0)
+            return rtf.mid(from, i + 1 - from);
+    }
+    return QByteArray();
+}
+
+// The paragraph of the saved file that holds the text: from its \pard to
+// its end.
+QByteArray paragraphOf(const QByteArray &rtf, const QByteArray &text)
+{
+    const qsizetype at = rtf.indexOf(text);
+    if (at < 0)
+        return QByteArray();
+    const qsizetype from = rtf.lastIndexOf("\\pard", at);
+    qsizetype to = rtf.indexOf("\\par", at);
+    while (to >= 0 && rtf.mid(to, 5) == "\\pard")
+        to = rtf.indexOf("\\par", to + 1);
+    return rtf.mid(from, (to < 0 ? rtf.size() : to) - from);
+}
+
 // Loads the bytes, saves, loads the saved file and saves again: both saves
 // must be the same bytes, with the same text. Gives the first save.
 QByteArray savedTwice(const QByteArray &rtf, QString *text = nullptr)
@@ -48,6 +95,135 @@ TEST(RtfStructure, SavingASavedFileGivesTheSameBytes)
         SCOPED_TRACE(c);
         savedTwice(QByteArray(c));
     }
+}
+
+// Lists as a word processor writes them: the list definitions in the
+// header, each item with its list and level and its number for readers
+// without lists.
+const char kLists[] =
+    "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman\\fcharset0 Times New Roman;}{\\f1\\fnil\\fcharset2 Symbol;}}"
+    "{\\*\\listtable{\\list\\listtemplateid1{\\listlevel\\levelnfc23\\levelstartat1{\\leveltext\\'01\\u-3913 ?;}"
+    "{\\levelnumbers;}\\f1\\fi-360\\li720}\\listid100}"
+    "{\\list\\listtemplateid2{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}{\\levelnumbers\\'01;}\\fi-360\\li720}"
+    "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}{\\levelnumbers\\'01;}\\fi-360\\li1440}\\listid200}}"
+    "{\\*\\listoverridetable{\\listoverride\\listid100\\listoverridecount0\\ls1}"
+    "{\\listoverride\\listid200\\listoverridecount0\\ls2}}"
+    "{\\listtext\\pard\\plain\\f1\\fs24 \\u61623\\'b7\\tab}\\pard\\fi-360\\li720\\ls1\\ilvl0 first bullet\\par "
+    "{\\listtext\\pard\\plain\\fs24 1.\\tab}\\pard\\fi-360\\li720\\ls2\\ilvl0 one\\par "
+    "{\\listtext\\pard\\plain\\fs24 a)\\tab}\\pard\\fi-360\\li1440\\ls2\\ilvl1 {\\b sub} item\\par "
+    "{\\pntext\\f1\\'b7\\tab}\\pard{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}\\fi-360\\li360 old style\\par "
+    "\\pard after\\par}";
+
+TEST(RtfStructure, ListItemsStayListItems)
+{
+    QString text;
+    const QByteArray saved = savedTwice(kLists, &text);
+    // the numbers are shown as they were written, bullets as bullets
+    EXPECT_EQ(text, u"\u2022\tfirst bullet\n1.\tone\na)\tsub item\n\u2022\told style\nafter\n"_qs);
+    // the definitions are kept
+    for (const char *start : {"{\\*\\listtable", "{\\*\\listoverridetable"})
+        EXPECT_EQ(groupAt(saved, start), groupAt(kLists, start)) << start;
+    struct Item {
+        QByteArray text;
+        QByteArray list;   // list and level of its paragraph
+        QByteArray number; // the group of its number
+    };
+    const Item items[] = {
+        {"first bullet", "\\ls1\\ilvl0", "{\\listtext"},
+        {"one", "\\ls2\\ilvl0", "{\\listtext 1.\\tab}"},
+        {"sub", "\\ls2\\ilvl1", "{\\listtext a)\\tab}"},
+    };
+    for (const Item &item : items) {
+        SCOPED_TRACE(item.text.constData());
+        const QByteArray para = paragraphOf(saved, item.text);
+        EXPECT_TRUE(para.contains(item.list)) << para.constData();
+        EXPECT_TRUE(inOrder(para, {item.number, item.text}));
+        // the number is not also written as text of the item
+        EXPECT_EQ(para.count("\\tab"), 1) << para.constData();
+    }
+    EXPECT_TRUE(groupAt(saved, "{\\listtext").contains("\\u8226?"));
+    // the older kind: its number and its paragraph numbering
+    EXPECT_TRUE(inOrder(paragraphOf(saved, "old style"), {"{\\pntext", "\\tab}", "{\\*\\pn\\pnlvlblt\\pnf1\\pnindent360{\\pntxtb\\'b7}}", "old style"}));
+    // a paragraph after the list is no item
+    const QByteArray after = paragraphOf(saved, "after");
+    EXPECT_FALSE(after.contains("\\ls")) << after.constData();
+    EXPECT_FALSE(after.contains("\\ilvl"));
+}
+
+TEST(RtfStructure, NumbersTypedIntoAndAroundStayApart)
+{
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(kLists));
+    // text typed at the start of an item's text is the item's, not its number's
+    const int at = int(d.text().indexOf(u"one"_qs));
+    d.setSelStart(at);
+    ASSERT_TRUE(d.setSelText(u"X"_qs));
+    const QByteArray saved = d.textRtf();
+    EXPECT_TRUE(inOrder(paragraphOf(saved, "Xone"), {"{\\listtext 1.\\tab}", "Xone"})) << saved.constData();
+}
+
+// Highlighted text shows its colour as background and keeps it on save.
+TEST(RtfStructure, HighlightingIsShownAndKept)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green255\\blue0;\\red0\\green255\\blue0;}"
+                           "\\pard a{\\highlight1 yellow}b{\\highlight2 green\\highlight0 none}\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    ASSERT_EQ(d.text(), u"ayellowbgreennone\n"_qs);
+    struct Shown {
+        int pos;
+        QColor background; // invalid: none
+    };
+    const Shown shown[] = {{0, QColor()}, {1, QColor(255, 255, 0)}, {7, QColor()}, {8, QColor(0, 255, 0)}, {13, QColor()}};
+    for (const Shown &s : shown) {
+        SCOPED_TRACE(s.pos);
+        const QTextCharFormat f = d.charFormatAt(s.pos);
+        if (s.background.isValid())
+            EXPECT_EQ(f.background().color(), s.background);
+        else
+            EXPECT_EQ(f.background().style(), Qt::NoBrush);
+    }
+    const QByteArray saved = savedTwice(rtf);
+    EXPECT_TRUE(inOrder(saved, {"a", "\\highlight1 yellow", "\\highlight0 b", "\\highlight2 green", "\\highlight0 none"}))
+        << saved.constData();
+    EXPECT_TRUE(groupAt(saved, "{\\colortbl").startsWith("{\\colortbl ;\\red255\\green255\\blue0;\\red0\\green255\\blue0;"));
+}
+
+// Paragraph borders and shading as word processors write them: kept on the
+// paragraph they belong to, and not taken for those of a table's cells.
+TEST(RtfStructure, ParagraphBordersAndShadingAreKept)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;  // the paragraph's formats, then its text "boxed"
+        QByteArray kept;  // written back in the saved paragraph
+    };
+    const Case cases[] = {
+        {"top and bottom", "\\brdrt\\brdrs\\brdrw10\\brsp20 \\brdrb\\brdrdb\\brdrw15\\brdrcf1 ",
+         "\\brdrt\\brdrs\\brdrw10\\brsp20\\brdrb\\brdrdb\\brdrw15\\brdrcf1"},
+        {"box", "\\box\\brdrdot\\brdrw10\\brsp40 ", "\\box\\brdrdot\\brdrw10\\brsp40"},
+        {"left and right", "\\brdrl\\brdrth\\brdrw30 \\brdrr\\brdrs\\brdrw5 ", "\\brdrl\\brdrth\\brdrw30\\brdrr\\brdrs\\brdrw5"},
+        {"shading", "\\shading2500\\cfpat1\\cbpat2 ", "\\shading2500\\cfpat1\\cbpat2"},
+        {"pattern", "\\bgdkcross\\cfpat1 ", "\\bgdkcross\\cfpat1"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                               "\\pard\\li100 " + c.body + "boxed\\par\\pard plain\\par}";
+        const QByteArray saved = savedTwice(rtf);
+        EXPECT_TRUE(paragraphOf(saved, "boxed").contains(c.kept)) << saved.constData();
+        EXPECT_FALSE(paragraphOf(saved, "plain").contains("\\brdr")) << saved.constData();
+        EXPECT_FALSE(paragraphOf(saved, "plain").contains("pat"));
+    }
+    // cell borders of a row stay in the row; a bordered paragraph in a cell keeps its own
+    const QByteArray table = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+                             "\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10 \\cellx2000"
+                             "\\pard\\intbl\\brdrb\\brdrs\\brdrw20 cell\\cell\\row\\pard after\\par}";
+    const QByteArray saved = savedTwice(table);
+    EXPECT_TRUE(saved.contains("\\clbrdrt\\brdrs\\brdrw10 \\cellx2000")) << saved.constData();
+    const QByteArray cell = paragraphOf(saved, " cell\\cell");
+    EXPECT_TRUE(cell.contains("\\brdrb\\brdrs\\brdrw20")) << cell.constData();
+    EXPECT_FALSE(cell.contains("\\brdrw10")) << cell.constData();
 }
 
 } // namespace

@@ -572,8 +572,20 @@ private:
             if (word == "trowd" || isRowDefinitionWord(word)) {
                 known = true;
                 rowDef_ += in_.sliced(wordStart - 1, pos_ - wordStart + 1);
-                if (word == "cellx" && hasParam && cellRights_.size() < 64)
+                if (word == "cellx" && hasParam && cellRights_.size() < 64) {
                     cellRights_.append(std::clamp(p, -kMaxTwips * 10, kMaxTwips * 10));
+                    cellMerges_.append(cellMerge_);
+                }
+                if (word == "cellx")
+                    cellMerge_ = 0;
+                else if (word == "clmgf")
+                    cellMerge_ |= MergeFirst;
+                else if (word == "clmrg")
+                    cellMerge_ |= MergeNext;
+                else if (word == "clvmgf")
+                    cellMerge_ |= MergeVerticalFirst;
+                else if (word == "clvmrg")
+                    cellMerge_ |= MergeVerticalNext;
             } else {
                 rowDefOpen_ = false;
             }
@@ -790,7 +802,15 @@ private:
         if (w == "tab") { symbol(u'\t'); return true; }
         if (w == "cell") { endCell(); return true; }
         if (w == "row") { endRow(); return true; }
-        if (w == "trowd") { contentStarts(); rowDefOpen_ = true; rowDef_.clear(); cellRights_.clear(); return true; }
+        if (w == "trowd") {
+            contentStarts();
+            rowDefOpen_ = true;
+            rowDef_.clear();
+            cellRights_.clear();
+            cellMerges_.clear();
+            cellMerge_ = 0;
+            return true;
+        }
         if (w == "intbl") { para.inTable = true; return true; }
         // tables nested in a cell: their cells are separated by tabs, their rows are paragraphs of the cell
         if (w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return true; }
@@ -1130,6 +1150,7 @@ private:
             last.rowEnd = true;
             last.rowDefinition = rowDef_;
             last.cellRights = cellRights_;
+            last.cellMerges = cellMerges_;
         }
         rowDefOpen_ = false;
     }
@@ -1431,6 +1452,8 @@ private:
     bool rowDefOpen_ = false;
     QByteArray rowDef_;
     QList<int> cellRights_;
+    QList<int> cellMerges_;
+    int cellMerge_ = 0; // merge words read for the cell its \cellx ends
     bool nextPageBreak_ = false;
     int pendingCellTabs_ = 0; // cells ended since the last text of the row
     QHash<CharState, QTextCharFormat> formatCache_;
@@ -1467,6 +1490,88 @@ struct ReadRow {
     QList<std::pair<qsizetype, qsizetype>> cells; // [first, last] paragraph indexes
     const RtfParagraph *end = nullptr;            // the paragraph that ended the row, if any
 };
+
+struct CellSpan {
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+};
+
+// The cells merged across (\clmgf, \clmrg) and down (\clvmgf, \clvmrg).
+// A cell is merged into the one before or above it only when it holds no
+// text (what a cell merged away holds would not be seen), down only when
+// its edges are those of the one above, and never so that a row keeps no
+// cell of its own.
+std::vector<CellSpan> mergedCells(const RtfContent &content, const QList<ReadRow> &rows, int columns)
+{
+    const int n = int(rows.size());
+    const auto cells = [&](int r) { return std::min(columns, int(rows[r].cells.size())); };
+    const auto flags = [&](int r, int c) {
+        const RtfParagraph *end = rows[r].end;
+        return end && c < end->cellMerges.size() ? end->cellMerges[c] : 0;
+    };
+    const auto right = [&](int r, int c) {
+        const RtfParagraph *end = rows[r].end;
+        return end && c < end->cellRights.size() ? end->cellRights[c] : -1;
+    };
+    const auto empty = [&](int r, int c) {
+        const auto [first, last] = rows[r].cells[c];
+        return first == last && content.paragraphs[first].runs.isEmpty();
+    };
+    std::vector<CellSpan> spans;
+    std::vector<std::vector<char>> covered(size_t(n), std::vector<char>(size_t(columns), 0));
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < cells(r); ++c) {
+            if (covered[size_t(r)][size_t(c)])
+                continue;
+            const int f = flags(r, c);
+            if (f & MergeFirst) {
+                int span = 1;
+                while (c + span < cells(r) && (flags(r, c + span) & (MergeNext | MergeFirst)) == MergeNext &&
+                       empty(r, c + span))
+                    ++span;
+                if (span > 1) {
+                    spans.push_back({r, c, 1, span});
+                    for (int k = 1; k < span; ++k)
+                        covered[size_t(r)][size_t(c + k)] = 1;
+                    c += span - 1;
+                    continue;
+                }
+            }
+            if (f & MergeVerticalFirst) {
+                int span = 1;
+                while (r + span < n && c < cells(r + span) &&
+                       (flags(r + span, c) & (MergeVerticalNext | MergeVerticalFirst | MergeFirst | MergeNext)) ==
+                           MergeVerticalNext &&
+                       right(r + span, c) == right(r, c) && empty(r + span, c))
+                    ++span;
+                if (span > 1) {
+                    spans.push_back({r, c, span, 1});
+                    for (int k = 1; k < span; ++k)
+                        covered[size_t(r + k)][size_t(c)] = 1;
+                }
+            }
+        }
+    }
+    // a row all of whose cells are merged into those above ends the merges
+    for (int r = 1; r < n; ++r) {
+        bool own = false;
+        for (int c = 0; c < cells(r) && !own; ++c)
+            own = !covered[size_t(r)][size_t(c)];
+        if (own)
+            continue;
+        for (CellSpan &m : spans) {
+            if (m.columns == 1 && m.row < r && m.row + m.rows > r) {
+                for (int k = r; k < m.row + m.rows; ++k)
+                    covered[size_t(k)][size_t(m.column)] = 0;
+                m.rows = r - m.row;
+            }
+        }
+    }
+    std::erase_if(spans, [](const CellSpan &m) { return m.rows * m.columns < 2; });
+    return spans;
+}
 
 void insertRuns(QTextCursor &cursor, const RtfParagraph &para)
 {
@@ -1518,12 +1623,22 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
         tf.setColumnWidthConstraints(widths);
         break;
     }
+    const std::vector<CellSpan> spans = mergedCells(content, rows, columns);
+    std::vector<std::vector<char>> covered(rows.size(), std::vector<char>(size_t(columns), 0));
+    for (const CellSpan &m : spans)
+        for (int r = m.row; r < m.row + m.rows; ++r)
+            for (int c = m.column; c < m.column + m.columns; ++c)
+                covered[size_t(r)][size_t(c)] = r != m.row || c != m.column;
     QTextTable *table = cursor.insertTable(int(rows.size()), columns, tf);
     for (int r = 0; r < int(rows.size()); ++r) {
         const ReadRow &row = rows[r];
+        // the row's own first cell (not merged into another) holds its definition
+        int head = 0;
+        while (head + 1 < columns && covered[size_t(r)][size_t(head)])
+            ++head;
         for (int c = 0; c < int(row.cells.size()) && c < columns; ++c) {
             QTextTableCell cell = table->cellAt(r, c);
-            if (c == 0) {
+            if (c == head) {
                 QTextCharFormat cf = cell.format();
                 if (row.end)
                     cf.setProperty(prop::RowDefinition, row.end->rowDefinition);
@@ -1544,6 +1659,8 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
             }
         }
     }
+    for (const CellSpan &m : spans)
+        table->mergeCells(m.row, m.column, m.rows, m.columns);
     cursor.setPosition(table->lastPosition() + 1);
     // the paragraph after the table: an empty one that another follows keeps
     // the format of its own end, which is written as read

@@ -35,6 +35,16 @@ struct RtfParagraph {
     bool rowEnd = false;
     QByteArray rowDefinition;
     QList<int> cellRights;
+    QList<int> cellMerges; // per cell, CellMerge bits
+};
+
+// How a cell of a row is merged with its neighbours (\clmgf, \clmrg,
+// \clvmgf, \clvmrg).
+enum CellMerge : int {
+    MergeFirst = 1,          // the first of cells merged across
+    MergeNext = 2,           // merged into the cell before it
+    MergeVerticalFirst = 4,  // the first of cells merged down
+    MergeVerticalNext = 8,   // merged into the cell above it
 };
 
 struct RtfFont {

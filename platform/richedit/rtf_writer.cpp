@@ -188,7 +188,12 @@ public:
                                            : markFormat(block)));
                 if (prev.table && prev.lastInCell) {
                     word("\\cell");
-                    if (prev.column + 1 >= cellsToWrite(prev.table, prev.row))
+                    // the cells merged into this one, up to the row's next own cell
+                    const int n = cellsToWrite(prev.table, prev.row);
+                    int k = prev.column + 1;
+                    for (; k < n && !isOwnCell(prev.table, prev.row, k); ++k)
+                        writeMergedCell();
+                    if (k >= n)
                         word("\\row");
                 } else if (block.blockFormat().hasProperty(prop::SectionBefore)) {
                     word("\\sect");
@@ -207,8 +212,11 @@ public:
             first = false;
             prev = spot;
             prevBlock = block;
-            if (spot.table && spot.firstInCell && spot.column == 0)
+            if (spot.table && spot.firstInCell && spot.column == rowHead(spot.table, spot.row)) {
                 writeRowDefinition(spot.table, spot.row);
+                for (int k = 0; k < spot.column; ++k)
+                    writeMergedCell();
+            }
             writeParagraph(block.blockFormat(), spot.table != nullptr);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
@@ -435,18 +443,44 @@ private:
         return s;
     }
 
+    // A cell of the row that is not merged into one before or above it.
+    static bool isOwnCell(QTextTable *table, int row, int column)
+    {
+        const QTextTableCell cell = table->cellAt(row, column);
+        return cell.row() == row && cell.column() == column;
+    }
+
+    // The row's first own cell: it holds the row's definition.
+    static int rowHead(QTextTable *table, int row)
+    {
+        int c = 0;
+        while (c + 1 < table->columns() && !isOwnCell(table, row, c))
+            ++c;
+        return c;
+    }
+
+    // A cell merged into another: written empty, its row's definition says
+    // which it is merged into.
+    void writeMergedCell()
+    {
+        out_ += "\r\n";
+        word("\\pard");
+        word("\\intbl");
+        word("\\cell");
+    }
+
     // The cells of a row that are written: as many as the row had when it
     // was read, and any later one that holds text.
     static int cellsToWrite(QTextTable *table, int row)
     {
         const int columns = table->columns();
-        const QTextTableCell first = table->cellAt(row, 0);
+        const QTextTableCell first = table->cellAt(row, rowHead(table, row));
         int n = columns;
         if (first.format().hasProperty(prop::RowCells))
             n = std::clamp(first.format().intProperty(prop::RowCells), 1, columns);
         for (int c = columns - 1; c >= n; --c) {
             const QTextTableCell cell = table->cellAt(row, c);
-            if (cell.lastPosition() > cell.firstPosition()) {
+            if (isOwnCell(table, row, c) && cell.lastPosition() > cell.firstPosition()) {
                 n = c + 1;
                 break;
             }
@@ -457,7 +491,7 @@ private:
     void writeRowDefinition(QTextTable *table, int row)
     {
         const int n = cellsToWrite(table, row);
-        const QByteArray kept = table->cellAt(row, 0).format().property(prop::RowDefinition).toByteArray();
+        const QByteArray kept = table->cellAt(row, rowHead(table, row)).format().property(prop::RowDefinition).toByteArray();
         if (!kept.isEmpty() && kept.count("\\cellx") >= n) {
             out_ += kept;
             delim_ = !kept.endsWith(' ');

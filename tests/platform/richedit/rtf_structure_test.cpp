@@ -226,4 +226,71 @@ TEST(RtfStructure, ParagraphBordersAndShadingAreKept)
     EXPECT_FALSE(cell.contains("\\brdrw10")) << cell.constData();
 }
 
+QTextTable *firstTable(const RichDocument &d)
+{
+    for (QTextFrame *f : d.document()->rootFrame()->childFrames())
+        if (auto *t = qobject_cast<QTextTable *>(f))
+            return t;
+    return nullptr;
+}
+
+QString cellText(const RichDocument &d, const QTextTableCell &cell)
+{
+    QTextCursor cur(d.document());
+    cur.setPosition(cell.firstPosition());
+    cur.setPosition(cell.lastPosition(), QTextCursor::KeepAnchor);
+    return cur.selectedText();
+}
+
+// Cells merged across and down are shown merged and written back as the
+// rows they were: every row with all its cells, the merges in its definition.
+TEST(RtfStructure, MergedCellsAreShownMergedAndKept)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "\\trowd\\trgaph108\\clmgf\\cellx2000\\clmrg\\cellx4000\\cellx6000"
+        "\\pard\\intbl wide\\cell\\pard\\intbl\\cell\\pard\\intbl right\\cell\\row "
+        "\\trowd\\trgaph108\\clvmgf\\cellx2000\\cellx4000\\clvmgf\\cellx6000"
+        "\\pard\\intbl down\\cell\\pard\\intbl b2\\cell\\pard\\intbl tall\\cell\\row "
+        "\\trowd\\trgaph108\\clvmrg\\cellx2000\\cellx4000\\clvmrg\\cellx6000"
+        "\\pard\\intbl\\cell\\pard\\intbl c2\\cell\\pard\\intbl\\cell\\row "
+        "\\trowd\\trgaph108\\clvmrg\\cellx2000\\cellx4000\\clvmrg\\cellx6000"
+        "\\pard\\intbl\\cell\\pard\\intbl d2\\cell\\pard\\intbl kept\\cell\\row "
+        "\\pard after\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    QTextTable *t = firstTable(d);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->rows(), 4);
+    ASSERT_EQ(t->columns(), 3);
+    struct Shown {
+        int row, column;
+        int rows, columns;
+        QString text;
+    };
+    const Shown shown[] = {
+        {0, 0, 1, 2, u"wide"_qs}, {0, 2, 1, 1, u"right"_qs},
+        {1, 0, 3, 1, u"down"_qs}, {1, 1, 1, 1, u"b2"_qs},
+        // the last cell below "tall" holds text of its own: not merged away
+        {1, 2, 2, 1, u"tall"_qs}, {3, 2, 1, 1, u"kept"_qs},
+    };
+    for (const Shown &s : shown) {
+        SCOPED_TRACE(s.text.toStdString());
+        const QTextTableCell cell = t->cellAt(s.row, s.column);
+        EXPECT_EQ(cell.row(), s.row);
+        EXPECT_EQ(cell.column(), s.column);
+        EXPECT_EQ(cell.rowSpan(), s.rows);
+        EXPECT_EQ(cell.columnSpan(), s.columns);
+        EXPECT_EQ(cellText(d, cell), s.text);
+    }
+    const QByteArray saved = savedTwice(rtf);
+    EXPECT_EQ(saved.count("\\cell\\row"), 4) << saved.constData();
+    EXPECT_EQ(saved.count("\\cell"), 12 + 12); // \cellx too
+    EXPECT_TRUE(inOrder(saved, {"\\clmgf\\cellx2000\\clmrg\\cellx4000\\cellx6000", "wide\\cell", "\\pard\\intbl\\cell",
+                                "right\\cell\\row", "\\clvmgf\\cellx2000\\cellx4000\\clvmgf\\cellx6000", "down\\cell",
+                                "b2\\cell", "tall\\cell\\row", "\\clvmrg\\cellx2000", "\\pard\\intbl\\cell", "c2\\cell",
+                                "\\pard\\intbl\\cell\\row", "\\clvmrg\\cellx2000", "\\pard\\intbl\\cell", "d2\\cell",
+                                "kept\\cell\\row", "after"}));
+}
+
 } // namespace

@@ -255,6 +255,8 @@ struct FieldState {
     QByteArray instruction;
     qint64 textAtStart = 0; // characters read before the field
     QByteArray opening;     // the field's group up to the end of its instruction, as read
+    qsizetype paragraphsAtStart = 0;
+    qsizetype pendingAtStart = 0; // RTF not shown waiting for text, before the field
 };
 
 struct ShapeState {
@@ -369,11 +371,18 @@ private:
                 (inst.startsWith("{\\*\\fldinst") || inst.startsWith("{\\fldinst")))
                 fields_.back().opening = in_.sliced(from, pos_ + 1 - from).toByteArray();
         }
+        bool emptyField = false;
         if (!fields_.empty() && fields_.back().level == groups_.size()) {
             const FieldState f = fields_.back();
             fields_.pop_back();
             if (g.dest == Dest::Text && textCount_ == f.textAtStart)
                 symbolField(f.instruction, g.chr);
+            // a field with nothing to show (a page number not yet computed)
+            // stays whole where it stands, as read
+            emptyField = g.dest == Dest::Text && textCount_ == f.textAtStart &&
+                         out_.paragraphs.size() == f.paragraphsAtStart && pendingRaw_.size() >= f.pendingAtStart;
+            if (emptyField)
+                pendingRaw_.truncate(f.pendingAtStart);
         }
         if (!shapes_.empty() && shapes_.back().level == groups_.size()) {
             const ShapeState sh = shapes_.back();
@@ -400,7 +409,7 @@ private:
         }
         // bookmarks, annotations and footnotes with marks of their own stay
         // where they stand: with the text that follows them
-        if (!kept && g.keepInline && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
+        if (!kept && (g.keepInline || emptyField) && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
             flushBytes();
             pendingRaw_ += in_.sliced(g.start, pos_ + 1 - g.start);
             kept = true;
@@ -697,7 +706,8 @@ private:
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
             if (w == "field" && fields_.size() < 64)
-                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray()});
+                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray(),
+                                             out_.paragraphs.size(), pendingRaw_.size()});
             if (w == "shp" && shapes_.size() < 64)
                 shapes_.push_back(ShapeState{groups_.size(), QByteArray(), false});
             if (w == "shprslt" && !shapes_.empty())

@@ -293,4 +293,41 @@ TEST(RtfStructure, MergedCellsAreShownMergedAndKept)
                                 "kept\\cell\\row", "after"}));
 }
 
+// Fields whose result is empty (page numbers and tables of contents not yet
+// brought up to date) are written back whole where they stood.
+TEST(RtfStructure, FieldsWithAnEmptyResultAreKept)
+{
+    struct Case {
+        const char *name;
+        QByteArray body;
+        QString text;
+        std::vector<QByteArray> order; // in the saved file
+        int fields;                    // field groups in the saved file
+    };
+    const Case cases[] = {
+        {"page with empty result", "page {\\field{\\*\\fldinst { PAGE }}{\\fldrslt }} of 9\\par ", u"page  of 9\n"_qs,
+         {"page ", "{\\field{\\*\\fldinst { PAGE }}{\\fldrslt }}", " of 9"}, 1},
+        {"no result at all", "of {\\field\\flddirty{\\*\\fldinst NUMPAGES}}\\par ", u"of \n"_qs,
+         {"of ", "{\\field\\flddirty{\\*\\fldinst NUMPAGES}}", "\\par"}, 1},
+        {"contents alone in a paragraph", "{\\field{\\*\\fldinst { TOC \\\\o \"1-3\" \\\\h }}{\\fldrslt }}\\par after\\par ",
+         u"\nafter\n"_qs, {"{\\field{\\*\\fldinst { TOC \\\\o \"1-3\" \\\\h }}{\\fldrslt }}", "\\par", "after"}, 1},
+        {"inside another field's result",
+         "a{\\field{\\*\\fldinst {HYPERLINK \"x\"}}{\\fldrslt {\\field{\\*\\fldinst PAGE}{\\fldrslt }}}}b\\par ", u"ab\n"_qs,
+         {"a", "{\\field{\\*\\fldinst {HYPERLINK \"x\"}}{\\fldrslt {\\field{\\*\\fldinst PAGE}{\\fldrslt }}}}", "b"}, 2},
+        {"in an empty cell", "\\trowd\\cellx2000\\pard\\intbl{\\field{\\*\\fldinst PAGE}{\\fldrslt }}\\cell\\row\\pard x\\par ",
+         u"\n\nx\n"_qs, {"\\cellx2000", "{\\field{\\*\\fldinst PAGE}{\\fldrslt }}", "\\cell\\row", "x"}, 1},
+        {"symbol shows its character instead", "{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt }} dot\\par ",
+         u"\u2022 dot\n"_qs, {"\\u8226?", " dot"}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        const QByteArray saved = savedTwice("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\pard " + c.body + "}", &text);
+        EXPECT_EQ(text, c.text);
+        for (size_t k = 0; k + 1 < c.order.size(); ++k)
+            EXPECT_TRUE(inOrder(saved, {c.order[k], c.order[k + 1]}));
+        EXPECT_EQ(saved.count("{\\field"), c.fields) << saved.constData();
+    }
+}
+
 } // namespace

@@ -781,6 +781,9 @@ private:
         if (w == "sect") {
             flushBytes();
             endParagraph(true);
+            // a section break is never in a table: the paragraph it ends
+            // (after a row whose \intbl was not ended) is not a cell's
+            out_.paragraphs[out_.paragraphs.size() - 2].inTable = false;
             sectionBreak_ = true;
             sectionOpen_ = true;
             sectionPending_ = false;

@@ -330,4 +330,37 @@ TEST(RtfStructure, FieldsWithAnEmptyResultAreKept)
     }
 }
 
+// A section break right after a table's last row keeps the set-up of the
+// section it starts (a landscape page), whatever follows: text or a table.
+TEST(RtfStructure, SectionBreakAfterATableRowKeepsItsSetUp)
+{
+    const QByteArray setUp = "\\sectd\\lndscpsxn\\pgwsxn16838\\pghsxn11906\\marglsxn1000 ";
+    struct Case {
+        const char *name;
+        QByteArray after; // what the new section starts with
+        QString text;
+        QByteArray next; // the first of it in the saved file
+    };
+    const Case cases[] = {
+        {"text", "\\pard b\\par", u"\na\n\nb\n"_qs, "\\pard b\\par"},
+        {"a table", "\\trowd\\cellx4000\\pard\\intbl b\\cell\\row\\pard c\\par", u"\na\n\nb\nc\n"_qs,
+         "\\trowd\\cellx4000\\pard\\intbl b\\cell\\row"},
+        {"nothing", "", u"\na\n\n"_qs, "\\pard}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text;
+        const QByteArray saved = savedTwice("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\paperw11906\\paperh16838"
+                                            "\\trowd\\cellx3000\\pard\\intbl a\\cell\\row\\sect" + setUp + c.after + "}",
+                                            &text);
+        EXPECT_EQ(text, c.text);
+        EXPECT_TRUE(inOrder(saved, {"\\trowd\\cellx3000", "a\\cell\\row", "\\pard\\sect", setUp, c.next}));
+        // the break is written outside the table
+        const qsizetype brk = saved.indexOf("\\sect\r\n");
+        ASSERT_GE(brk, 0) << saved.constData();
+        EXPECT_FALSE(saved.mid(saved.lastIndexOf("\\row", brk), brk - saved.lastIndexOf("\\row", brk)).contains("\\intbl"))
+            << saved.constData();
+    }
+}
+
 } // namespace

@@ -93,7 +93,10 @@ public:
         keepFromLoad();
         collect();
         out_.reserve(qsizetype((end_ - start_) * 1.3) + 512);
-        out_ += "{\\rtf1\\ansi\\ansicpg936\\deff";
+        // the code page of the file the document was loaded from: what was
+        // kept as read (document information, headers) reads as it did; the
+        // text itself is written in GBK fonts
+        out_ += "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(fileCodePage_) + "\\deff";
         out_ += QByteArray::number(defaultFont_);
         out_ += "\\deflang1033\\deflangfe2052{\\fonttbl";
         for (const KeptFont &f : kept_) {
@@ -388,7 +391,10 @@ private:
     void keepFromLoad()
     {
         const QTextFrameFormat ff = doc_.rootFrame()->frameFormat();
-        const int fileCodePage = ff.hasProperty(prop::DocCodePage) ? ff.intProperty(prop::DocCodePage) : codepage::Gbk;
+        const int fileCodePage = ff.hasProperty(prop::DocCodePage) && ff.intProperty(prop::DocCodePage) > 0
+                                     ? ff.intProperty(prop::DocCodePage)
+                                     : codepage::Gbk;
+        fileCodePage_ = fileCodePage;
         for (const QVariant &v : ff.property(prop::DocFonts).toList()) {
             const QVariantList l = v.toList();
             if (l.size() < 4)
@@ -793,6 +799,7 @@ private:
     int lastKept_ = -1;
     int newFonts_ = 0;
     int defaultFont_ = 0;
+    int fileCodePage_ = codepage::Gbk;
     std::vector<QColor> keptColors_;
     QByteArray prologue_;
     QHash<QString, int> fontIndex_;

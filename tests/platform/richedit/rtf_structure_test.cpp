@@ -363,4 +363,30 @@ TEST(RtfStructure, SectionBreakAfterATableRowKeepsItsSetUp)
     }
 }
 
+// The document information of a file in another code page than GBK is
+// written back in the same bytes, under the same code page, so that it says
+// what it said.
+TEST(RtfStructure, DocumentInformationKeepsItsCodePage)
+{
+    struct Case {
+        const char *name;
+        QByteArray codePage;
+        QByteArray info;
+    };
+    const Case cases[] = {
+        {"Western", "\\ansicpg1252", "{\\info{\\title R\\'e9sum\\'e9 caf\\'e9}{\\author Jos\\'e9}}"},
+        {"Cyrillic", "\\ansicpg1251", "{\\info{\\title \\'ce\\'f2\\'f7\\'e5\\'f2}{\\company \\'c0\\'c1\\'c2}}"},
+        {"Western without a number", "", "{\\info{\\title na\\'efve}}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray rtf = "{\\rtf1\\ansi" + c.codePage + "\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}" + c.info +
+                               "\\pard\\f0 text\\par}";
+        const QByteArray saved = savedTwice(rtf);
+        EXPECT_EQ(groupAt(saved, "{\\info"), c.info) << saved.constData();
+        EXPECT_TRUE(saved.startsWith("{\\rtf1\\ansi\\ansicpg" + (c.codePage.isEmpty() ? QByteArray("1252") : c.codePage.mid(8))))
+            << saved.constData();
+    }
+}
+
 } // namespace

@@ -69,6 +69,7 @@ struct ParaState {
     bool inTable = false;
     QList<int> tabs;
     int ls = -1, ilvl = -1; // list and level, -1: none given
+    int itap = 0;           // how deep in nested tables
     QByteArray frame;       // borders and shading as read
     bool borderOpen = false; // a border was named: \brdr... words describe it
 };
@@ -91,6 +92,7 @@ struct Group {
     bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
     bool footnote = false; // the group of a footnote
     bool keepInline = false; // a group not shown that is written back where it stands in the text
+    bool nestProps = false;  // the properties of a nested table's row
 };
 
 struct FontEntry {
@@ -104,7 +106,6 @@ constexpr int kMaxTabStops = 64;
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
-constexpr int kMaxCellTabs = 1000; // a row has at most 63 cells; more is damage
 constexpr qsizetype kMaxFieldOpening = 1 << 20;
 constexpr size_t kMaxFieldChains = 100000;
 
@@ -138,7 +139,7 @@ bool isSkippedDestination(QByteArrayView w)
         "subject", "keywords", "comment", "doccomm", "company", "creatim", "revtim", "printim",
         "buptim", "mmathPr", "wgrffmtfilter", "pnseclvl", "listpicture", "formfield", "ftnsep",
         "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "background", "protusertbl",
-        "passwordhash", "factoidname", "nesttableprops",
+        "passwordhash", "factoidname", "nonesttables",
     };
     for (const char *n : names)
         if (w == QByteArrayView(n))
@@ -333,6 +334,7 @@ private:
         g.fresh = true;
         g.footnote = false;
         g.keepInline = false;
+        g.nestProps = false;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -350,6 +352,8 @@ private:
         Group &g = top();
         if (g.dest == Dest::FontTable)
             endFontEntry();
+        if (g.nestProps)
+            endNestProps();
         if (g.dest == Dest::Picture && (groups_.size() < 2 || groups_[groups_.size() - 2].dest != Dest::Picture)) {
             const QByteArray raw = in_.sliced(g.start, pos_ + 1 - g.start).toByteArray();
             const CharState saved = groups_.size() >= 2 ? groups_[groups_.size() - 2].chr : CharState();
@@ -733,6 +737,17 @@ private:
             g.dest = shapes_.empty() ? Dest::Skip : Dest::ShapeInst;
             return true;
         }
+        if (w == "nesttableprops") {
+            // the definition of a nested table's row, up to its \nestrow
+            flushBytes();
+            if (!nestProps_) {
+                outerRow_ = RowDefinitionState{rowDefOpen_, rowDef_, cellRights_, cellMerges_, cellMerge_};
+                nestProps_ = true;
+                g.nestProps = true;
+            }
+            rowDefOpen_ = false;
+            return true;
+        }
         if (w == "fldinst") {
             flushBytes();
             g.dest = fields_.empty() ? Dest::Skip : Dest::FieldInst;
@@ -784,6 +799,7 @@ private:
             // a section break is never in a table: the paragraph it ends
             // (after a row whose \intbl was not ended) is not a cell's
             out_.paragraphs[out_.paragraphs.size() - 2].inTable = false;
+            out_.paragraphs[out_.paragraphs.size() - 2].depth = 0;
             sectionBreak_ = true;
             sectionOpen_ = true;
             sectionPending_ = false;
@@ -813,7 +829,7 @@ private:
         if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; return true; }
         if (w == "line") { symbol(u'\u2028'); return true; }
         if (w == "tab") { symbol(u'\t'); return true; }
-        if (w == "cell") { endCell(); return true; }
+        if (w == "cell") { endCell(1); return true; }
         if (w == "row") { endRow(); return true; }
         if (w == "trowd") {
             contentStarts();
@@ -825,9 +841,10 @@ private:
             return true;
         }
         if (w == "intbl") { para.inTable = true; return true; }
-        // tables nested in a cell: their cells are separated by tabs, their rows are paragraphs of the cell
-        if (w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return true; }
-        if (w == "nestrow") { flushBytes(); pendingCellTabs_ = 0; endParagraph(false); return true; }
+        // tables nested in a cell
+        if (w == "itap") { para.itap = std::clamp(p, 0, kMaxTableDepth); return true; }
+        if (w == "nestcell") { endCell(std::clamp(std::max(2, para.itap), 2, kMaxTableDepth)); return true; }
+        if (w == "nestrow") { endNestedRow(); return true; }
         if (w == "emdash") { symbol(u'\u2014'); return true; }
         if (w == "endash") { symbol(u'\u2013'); return true; }
         if (w == "bullet") { symbol(u'\u2022'); return true; }
@@ -1087,12 +1104,6 @@ private:
         }
         contentStarts();
         textCount_ += s.size();
-        if (pendingCellTabs_ > 0) {
-            // one tab per cell ended before this text, empty cells too
-            const int tabs = pendingCellTabs_;
-            pendingCellTabs_ = 0;
-            appendPlain(QString(tabs, u'\t'), state);
-        }
         RtfParagraph &para = out_.paragraphs.back();
         if (para.runs.isEmpty() || !(runState_ == state) || runIsPicture_ || !pendingRaw_.isEmpty()) {
             QTextCharFormat f = formatOf(state);
@@ -1109,11 +1120,6 @@ private:
         flushBytes();
         contentStarts();
         ++textCount_;
-        if (pendingCellTabs_ > 0) {
-            const int tabs = pendingCellTabs_;
-            pendingCellTabs_ = 0;
-            appendText(QString(tabs, u'\t'), state);
-        }
         QTextCharFormat f = formatOf(state);
         f.setProperty(prop::RawPicture, raw);
         takePending(f);
@@ -1121,21 +1127,55 @@ private:
         runIsPicture_ = true;
     }
 
-    // \cell: the paragraph ends a cell. A cell whose text ends in \par has
-    // that paragraph end in the cell already; it adds no empty paragraph.
-    void endCell()
+    // \cell (depth 1) or \nestcell: the paragraph ends a cell. A cell
+    // whose text ends in \par has that paragraph end in the cell already; it
+    // adds no empty paragraph.
+    void endCell(int depth)
     {
         flushBytes();
         const qsizetype n = out_.paragraphs.size();
-        if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty() && pendingCellTabs_ == 0) {
+        if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty()) {
             RtfParagraph &prev = out_.paragraphs[n - 2];
-            if (prev.inTable && !prev.cellEnd) {
+            // (a paragraph of a deeper table whose cell never ended ends this cell)
+            if (prev.inTable && !prev.cellEnd && prev.depth >= depth) {
                 pendingToEnd(prev);
                 prev.cellEnd = true;
+                prev.depth = depth;
                 return;
             }
         }
-        endParagraph(false, true);
+        endParagraph(false, depth);
+    }
+
+    // \nestrow: the last cell ended a row of a nested table, which takes
+    // the definition read in the nested table's properties.
+    void endNestedRow()
+    {
+        flushBytes();
+        const qsizetype n = out_.paragraphs.size();
+        if (n >= 2 && out_.paragraphs[n - 2].cellEnd && out_.paragraphs[n - 2].depth >= 2 &&
+            !out_.paragraphs[n - 2].rowEnd) {
+            RtfParagraph &last = out_.paragraphs[n - 2];
+            last.rowEnd = true;
+            if (nestProps_) {
+                last.rowDefinition = rowDef_;
+                last.cellRights = cellRights_;
+                last.cellMerges = cellMerges_;
+            }
+        }
+        endNestProps();
+    }
+
+    void endNestProps()
+    {
+        if (!nestProps_)
+            return;
+        nestProps_ = false;
+        rowDefOpen_ = outerRow_.open;
+        rowDef_ = outerRow_.definition;
+        cellRights_ = outerRow_.rights;
+        cellMerges_ = outerRow_.merges;
+        cellMerge_ = outerRow_.merge;
     }
 
     // \row: the last cell ended the row, which takes the row definition read
@@ -1143,7 +1183,6 @@ private:
     void endRow()
     {
         flushBytes();
-        pendingCellTabs_ = 0;
         const auto rowOpen = [this] {
             const qsizetype n = out_.paragraphs.size();
             return n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd;
@@ -1155,7 +1194,7 @@ private:
                 endParagraph(false);
                 return;
             }
-            endParagraph(false, true);
+            endParagraph(false, 1);
         }
         const qsizetype n = out_.paragraphs.size();
         if (n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd) {
@@ -1228,15 +1267,18 @@ private:
         pendingRaw_.clear();
     }
 
-    void endParagraph(bool page, bool cell = false)
+    // cellDepth: the paragraph ends a cell (\cell 1, \nestcell the depth of
+    // its table), 0 when it does not
+    void endParagraph(bool page, int cellDepth = 0)
     {
         flushBytes();
         contentStarts();
         rowDefOpen_ = false;
-        pendingCellTabs_ = 0;
         RtfParagraph &para = out_.paragraphs.back();
-        para.inTable = cell || top().para.inTable;
-        para.cellEnd = cell;
+        const ParaState &ps = top().para;
+        para.inTable = cellDepth > 0 || ps.inTable;
+        para.cellEnd = cellDepth > 0;
+        para.depth = cellDepth > 0 ? cellDepth : ps.inTable ? std::max(1, ps.itap) : 0;
         para.format = blockFormatOf(top().para, nextPageBreak_);
         takeSection(para.format);
         pendingToEnd(para);
@@ -1259,6 +1301,7 @@ private:
         takeSection(para.format);
         pendingToEnd(para);
         para.inTable = last.inTable;
+        para.depth = last.inTable ? std::max(1, last.itap) : 0;
         // the original tables of fonts and colours, so that what was kept as
         // read keeps naming the fonts and colours it named
         for (auto it = fonts_.constBegin(); it != fonts_.constEnd(); ++it)
@@ -1468,7 +1511,17 @@ private:
     QList<int> cellMerges_;
     int cellMerge_ = 0; // merge words read for the cell its \cellx ends
     bool nextPageBreak_ = false;
-    int pendingCellTabs_ = 0; // cells ended since the last text of the row
+    // the row being defined in a nested table's properties hides that of
+    // the row around it, which is back after them
+    struct RowDefinitionState {
+        bool open = false;
+        QByteArray definition;
+        QList<int> rights;
+        QList<int> merges;
+        int merge = 0;
+    };
+    RowDefinitionState outerRow_;
+    bool nestProps_ = false;
     QHash<CharState, QTextCharFormat> formatCache_;
     std::vector<QVariantList> fieldChains_{QVariantList()}; // entry 0: in no field
     int fieldSerial_ = 0;
@@ -1592,16 +1645,61 @@ void insertRuns(QTextCursor &cursor, const RtfParagraph &para)
         cursor.insertText(run.text, run.format);
 }
 
+// The last paragraph of a table nested at depth + 1 that starts at i, among
+// the paragraphs up to last; -1 when none starts there (deeper paragraphs
+// that end no cell of such a table are paragraphs of the cell around them).
+qsizetype nestedTableEnd(const RtfContent &content, qsizetype i, qsizetype last, int depth)
+{
+    if (depth >= kMaxTableDepth)
+        return -1;
+    qsizetype end = -1;
+    for (; i <= last && content.paragraphs[i].depth > depth; ++i)
+        if (content.paragraphs[i].cellEnd && content.paragraphs[i].depth == depth + 1)
+            end = i;
+    return end;
+}
+
+void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to, int depth);
+
+// The paragraphs [first, last] of a cell of a table at depth: tables nested
+// in it become tables in the cell.
+void insertCell(QTextCursor &cc, const RtfContent &content, qsizetype first, qsizetype last, int depth)
+{
+    for (qsizetype i = first; i <= last;) {
+        if (const qsizetype end = nestedTableEnd(content, i, last, depth); end >= 0) {
+            // the toolkit puts the table after the paragraph the cursor is in
+            insertTable(cc, content, i, end + 1, depth + 1);
+            i = end + 1;
+            continue;
+        }
+        const RtfParagraph &p = content.paragraphs[i];
+        insertRuns(cc, p);
+        cc.setBlockFormat(p.format);
+        // an empty cell ends in the format its end was read in
+        if (i == first && p.runs.isEmpty())
+            cc.setBlockCharFormat(p.mark);
+        // a deeper cell's end outside any nested table ends this cell when
+        // only an empty paragraph follows (as a paragraph end before \cell)
+        const RtfParagraph &next = content.paragraphs[last];
+        if (i + 1 == last && p.cellEnd && next.runs.isEmpty() && !next.format.hasProperty(prop::RawAtEnd))
+            break;
+        if (i < last && nestedTableEnd(content, i + 1, last, depth) < 0)
+            cc.insertBlock(p.format, p.mark);
+        ++i;
+    }
+}
+
 // Inserts the table of paragraphs [from, to) (every one in a table, the last
-// one ending a cell) and leaves the cursor in the paragraph after it.
-void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to)
+// one ending a cell of the table at depth) and leaves the cursor in the
+// paragraph after it.
+void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to, int depth)
 {
     QList<ReadRow> rows;
     ReadRow row;
     qsizetype cellStart = from;
     for (qsizetype i = from; i < to; ++i) {
         const RtfParagraph &p = content.paragraphs[i];
-        if (!p.cellEnd)
+        if (!p.cellEnd || p.depth != depth)
             continue;
         row.cells.append({cellStart, i});
         cellStart = i + 1;
@@ -1660,16 +1758,7 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
             }
             QTextCursor cc = cell.firstCursorPosition();
             const auto [first, last] = row.cells[c];
-            for (qsizetype i = first; i <= last; ++i) {
-                const RtfParagraph &p = content.paragraphs[i];
-                insertRuns(cc, p);
-                cc.setBlockFormat(p.format);
-                // an empty cell ends in the format its end was read in
-                if (i == first && p.runs.isEmpty())
-                    cc.setBlockCharFormat(p.mark);
-                if (i < last)
-                    cc.insertBlock(p.format, p.mark);
-            }
+            insertCell(cc, content, first, last, depth);
         }
     }
     for (const CellSpan &m : spans)
@@ -1686,7 +1775,7 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
 bool startsTable(const RtfContent &content, qsizetype i)
 {
     for (; i < content.paragraphs.size() && content.paragraphs[i].inTable; ++i)
-        if (content.paragraphs[i].cellEnd)
+        if (content.paragraphs[i].cellEnd && content.paragraphs[i].depth == 1)
             return true;
     return false;
 }
@@ -1701,10 +1790,10 @@ void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool apply
         if (startsTable(content, i)) {
             qsizetype lastCell = i;
             for (qsizetype end = i; end < n && content.paragraphs[end].inTable; ++end)
-                if (content.paragraphs[end].cellEnd)
+                if (content.paragraphs[end].cellEnd && content.paragraphs[end].depth == 1)
                     lastCell = end;
             {
-                insertTable(cursor, content, i, lastCell + 1);
+                insertTable(cursor, content, i, lastCell + 1, 1);
                 i = lastCell + 1;
                 continue;
             }

@@ -33,6 +33,10 @@ struct RtfParagraph {
     bool inTable = false;
     bool cellEnd = false;
     bool rowEnd = false;
+    // How deep in tables: 0 outside, 1 in a cell, 2 in a cell of a table
+    // nested in a cell (\itap2, its cells ended by \nestcell, its rows by
+    // \nestrow), ...
+    int depth = 0;
     QByteArray rowDefinition;
     QList<int> cellRights;
     QList<int> cellMerges; // per cell, CellMerge bits
@@ -70,6 +74,7 @@ struct RtfContent {
 inline constexpr int kMaxGroupDepth = 256;
 inline constexpr int kMaxControlWordLetters = 32;
 inline constexpr int kMaxParameterDigits = 10;
+inline constexpr int kMaxTableDepth = 16; // tables nested in cells
 
 // True when the bytes start (after blanks) with "{\rtf".
 bool looksLikeRtf(QByteArrayView bytes);

@@ -1,6 +1,7 @@
 #include "platform/richedit/rtf_writer.h"
 
 #include "platform/richedit/codepages.h"
+#include "platform/richedit/rtf_reader.h" // kMaxTableDepth
 #include "platform/richedit/text_props.h"
 
 #include <QHash>
@@ -77,6 +78,7 @@ struct TableSpot {
     int column = 0;
     bool firstInCell = false;
     bool lastInCell = false;
+    int depth = 0; // 1 in a table, 2 in a table nested in a cell, ...
 };
 
 class Writer {
@@ -160,10 +162,14 @@ public:
         bool first = true;
         TableSpot prev;
         QTextBlock prevBlock;
+        bool prevEmptyBeforeNested = false;
         while (block.isValid() && block.position() <= end_) {
             const TableSpot spot = spotOf(block);
             const bool emptyBeforeTable = block.position() == 0 && block.length() == 1 && !spot.table &&
                                           block.next().isValid() && spotOf(block.next()).table;
+            // the same in a cell that starts with a nested table: its row and
+            // the cell before are written, the paragraph is not
+            const bool emptyBeforeNested = isEmptyBeforeNested(block, spot);
             if (emptyBeforeTable || (spot.table && spot.column >= cellsToWrite(spot.table, spot.row))) {
                 // the empty paragraph the toolkit keeps before a table that
                 // starts the document, and empty cells beyond those of their
@@ -173,12 +179,15 @@ public:
                 block = block.next();
                 continue;
             }
-            if (!first) {
+            if (!first && prevEmptyBeforeNested) {
+                // nothing was written of the previous paragraph: nor of its end
+                prevEmptyBeforeNested = false;
+            } else if (!first) {
                 closeListText();
                 // fields end before a paragraph end unless the next paragraph
                 // goes on with them; never across a table's cells
                 if (spot.table || prev.table)
-                    closeFields(0, prevBlock, prev.table != nullptr);
+                    closeFields(0, prevBlock, prev.depth);
                 else
                     closeFields(sharedFields(chainOf(firstFormat(block))), prevBlock, false);
                 writeAtEnd(prevBlock);
@@ -190,22 +199,39 @@ public:
                                            ? endFormat(prevBlock)
                                            : markFormat(block)));
                 if (prev.table && prev.lastInCell) {
-                    word("\\cell");
+                    const bool nested = prev.depth >= 2;
+                    // an empty last paragraph after another of the cell: its own
+                    // end, or it would read as the end of the one before (not
+                    // so after a nested table, whose last cell has ended)
+                    if (!prev.firstInCell && prevBlock.length() == 1 &&
+                        spotOf(prevBlock.previous()).depth <= prev.depth)
+                        word("\\par");
+                    word(nested ? "\\nestcell" : "\\cell");
                     // the cells merged into this one, up to the row's next own cell
                     const int n = cellsToWrite(prev.table, prev.row);
                     int k = prev.column + 1;
                     for (; k < n && !isOwnCell(prev.table, prev.row, k); ++k)
-                        writeMergedCell();
-                    if (k >= n)
+                        writeMergedCell(prev.depth);
+                    if (k >= n && nested) {
+                        // a nested table's row ends with its definition; readers
+                        // without nested tables see each of its rows as a paragraph
+                        out_ += "{\\*\\nesttableprops";
+                        delim_ = false;
+                        writeRowDefinition(prev.table, prev.row);
+                        word("\\nestrow");
+                        out_ += "}{\\nonesttables\\par }";
+                        delim_ = false;
+                    } else if (k >= n) {
                         word("\\row");
-                } else if (block.blockFormat().hasProperty(prop::SectionBefore)) {
+                    }
+                } else if (const QTextBlockFormat starts = startingFormat(block); starts.hasProperty(prop::SectionBefore)) {
                     word("\\sect");
                     out_ += "\r\n";
-                    out_ += block.blockFormat().property(prop::SectionBefore).toByteArray();
+                    out_ += starts.property(prop::SectionBefore).toByteArray();
                     delim_ = true;
                 } else {
-                    word(block.blockFormat().boolProperty(prop::PageBreakBefore) ||
-                                 block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                    word(starts.boolProperty(prop::PageBreakBefore) ||
+                                 starts.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
                              ? "\\page"
                              : "\\par");
                 }
@@ -216,11 +242,20 @@ public:
             prev = spot;
             prevBlock = block;
             if (spot.table && spot.firstInCell && spot.column == rowHead(spot.table, spot.row)) {
-                writeRowDefinition(spot.table, spot.row);
+                // a nested table's rows say their definition at their ends
+                if (spot.depth < 2)
+                    writeRowDefinition(spot.table, spot.row);
                 for (int k = 0; k < spot.column; ++k)
-                    writeMergedCell();
+                    writeMergedCell(spot.depth);
             }
-            writeParagraph(block.blockFormat(), spot.table != nullptr);
+            if (emptyBeforeNested) {
+                prevEmptyBeforeNested = true;
+                if (block.position() + block.length() - 1 >= end_)
+                    break;
+                block = block.next();
+                continue;
+            }
+            writeParagraph(block.blockFormat(), spot.depth);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 const int fs = frag.position();
@@ -236,7 +271,7 @@ public:
                     closeListText();
                 if (sharedFields(chain) < openFields_.size())
                     closeListText();
-                closeFields(sharedFields(chain), block, spot.table != nullptr);
+                closeFields(sharedFields(chain), block, spot.depth);
                 const int edge = fmt.hasProperty(prop::RawEdgeSerial) ? fmt.intProperty(prop::RawEdgeSerial) : -1;
                 const auto before = std::pair(edge, fmt.property(prop::RawBefore).toByteArray());
                 if (s == fs && fmt.hasProperty(prop::RawBefore) && !edgesWritten_.contains(before)) {
@@ -280,7 +315,7 @@ public:
         }
         if (prevBlock.isValid()) {
             closeListText();
-            closeFields(0, prevBlock, prev.table != nullptr);
+            closeFields(0, prevBlock, prev.depth);
             if (prevBlock.position() + prevBlock.length() - 1 <= end_)
                 writeAtEnd(prevBlock);
         }
@@ -328,7 +363,7 @@ private:
     // Closes the fields beyond the first keep. Groups take back the state
     // in force where they opened, the paragraph's format too: a field opened
     // in an earlier paragraph has that one's format restated.
-    void closeFields(size_t keep, const QTextBlock &block, bool inTable)
+    void closeFields(size_t keep, const QTextBlock &block, int depth)
     {
         bool restate = false;
         while (openFields_.size() > keep) {
@@ -340,7 +375,7 @@ private:
             restate = restate || f.block != block.blockNumber();
         }
         if (restate)
-            writeParagraph(block.blockFormat(), inTable);
+            writeParagraph(block.blockFormat(), depth);
     }
 
     void openFields(const QVariantList &chain, const QTextBlock &block)
@@ -430,6 +465,28 @@ private:
         prologue_ = ff.property(prop::DocPrologue).toByteArray();
     }
 
+    // The empty paragraph the toolkit keeps at the start of a cell that
+    // starts with a nested table.
+    static bool isEmptyBeforeNested(const QTextBlock &block, const TableSpot &spot)
+    {
+        return spot.table && spot.firstInCell && block.length() == 1 && block.next().isValid() &&
+               spotOf(block.next()).depth > spot.depth;
+    }
+
+    // The format of the paragraph that starts at the block: past paragraphs
+    // that are not written, the first of a nested table.
+    static QTextBlockFormat startingFormat(QTextBlock block)
+    {
+        QTextBlockFormat f = block.blockFormat();
+        for (int k = 0; k < kMaxTableDepth && !f.hasProperty(prop::SectionBefore) &&
+                        !f.boolProperty(prop::PageBreakBefore) && isEmptyBeforeNested(block, spotOf(block));
+             ++k) {
+            block = block.next();
+            f = block.blockFormat();
+        }
+        return f;
+    }
+
     static TableSpot spotOf(const QTextBlock &block)
     {
         TableSpot s;
@@ -446,6 +503,9 @@ private:
         s.column = cell.column();
         s.firstInCell = cell.firstCursorPosition().block() == block;
         s.lastInCell = cell.lastCursorPosition().block() == block;
+        for (QTextFrame *f = s.table; f; f = f->parentFrame())
+            if (qobject_cast<QTextTable *>(f))
+                ++s.depth;
         return s;
     }
 
@@ -467,12 +527,14 @@ private:
 
     // A cell merged into another: written empty, its row's definition says
     // which it is merged into.
-    void writeMergedCell()
+    void writeMergedCell(int depth)
     {
         out_ += "\r\n";
         word("\\pard");
         word("\\intbl");
-        word("\\cell");
+        if (depth > 1)
+            word("\\itap", depth);
+        word(depth > 1 ? "\\nestcell" : "\\cell");
     }
 
     // The cells of a row that are written: as many as the row had when it
@@ -701,11 +763,14 @@ private:
         return int(std::lround(pixels * 15.0));
     }
 
-    void writeParagraph(const QTextBlockFormat &f, bool inTable)
+    // depth: 0 outside tables, 1 in a table's cell, 2 in a nested table's, ...
+    void writeParagraph(const QTextBlockFormat &f, int depth)
     {
         word("\\pard");
-        if (inTable)
+        if (depth > 0)
             word("\\intbl");
+        if (depth > 1)
+            word("\\itap", depth);
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight) word("\\qr");
         else if (a & Qt::AlignHCenter) word("\\qc");

@@ -81,8 +81,9 @@ QByteArray savedTwice(const QByteArray &rtf, QString *text = nullptr)
     return once;
 }
 
-// Empty paragraphs between tables, and cells whose end is in another
-// format than their text, are written the same way by every save.
+// Empty paragraphs between tables, cells whose end is in another format than
+// their text, cells ending in an empty paragraph: written the same way by
+// every save.
 TEST(RtfStructure, SavingASavedFileGivesTheSameBytes)
 {
     const char *cases[] = {
@@ -90,6 +91,12 @@ TEST(RtfStructure, SavingASavedFileGivesTheSameBytes)
         "{\\rtf1 \\intbl{\\b x}\\cell\\row\\pard\\par\\intbl y\\cell\\row\\pard\\b z\\par}",
         "{\\rtf1 \\intbl{\\b x}\\cell\\row\\pard\\fs30\\par\\intbl y\\cell\\row}",
         "{\\rtf1 \\intbl\\fs30\\cell\\fs20\\cell\\row\\pard\\par}",
+        // a cell that ends in an empty paragraph after another
+        "{\\rtf1\\intbl A\\par\\par\\cell\\row}",
+        "{\\rtf1\\intbl\\page\\par\\cell",
+        // paragraphs of nested tables whose cells never end
+        "{\\rtf1\\intbl\\itap3\\par\\cell",
+        "{\\rtf1\\par\\intbl\\sect\\par\\nestcell\\cell",
     };
     for (const char *c : cases) {
         SCOPED_TRACE(c);
@@ -387,6 +394,80 @@ TEST(RtfStructure, DocumentInformationKeepsItsCodePage)
         EXPECT_TRUE(saved.startsWith("{\\rtf1\\ansi\\ansicpg" + (c.codePage.isEmpty() ? QByteArray("1252") : c.codePage.mid(8))))
             << saved.constData();
     }
+}
+
+// A table nested in a cell, as word processors write it: its paragraphs at
+// level 2, its cells ended by \nestcell, each row's definition in the
+// nested table's properties before \nestrow, then text for readers without
+// nested tables.
+const char kNested[] =
+    "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+    "\\trowd\\trgaph108\\cellx4000\\cellx8000"
+    "\\pard\\intbl\\itap1 outer a\\cell "
+    "\\pard\\intbl\\itap2 in 1\\nestcell in 2\\nestcell "
+    "{\\*\\nesttableprops\\trowd\\trgaph108\\cellx1500\\cellx3000\\nestrow}{\\nonesttables\\par }"
+    "\\pard\\intbl\\itap2 in 3\\nestcell in 4\\nestcell "
+    "{\\*\\nesttableprops\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10 \\cellx1500\\cellx3000\\nestrow}{\\nonesttables\\par }"
+    "\\pard\\intbl\\itap1 below\\cell "
+    "\\pard\\intbl\\itap1 {\\trowd\\trgaph108\\cellx4000\\cellx8000\\row}"
+    "\\pard after\\par}";
+
+TEST(RtfStructure, NestedTablesAreTablesInTheirCells)
+{
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(kNested));
+    QTextTable *outer = firstTable(d);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->rows(), 1);
+    ASSERT_EQ(outer->columns(), 2);
+    EXPECT_EQ(cellText(d, outer->cellAt(0, 0)), u"outer a"_qs);
+    // the second cell holds a table of two rows, then its own paragraph
+    QTextTable *inner = nullptr;
+    for (QTextFrame *f : outer->childFrames())
+        inner = qobject_cast<QTextTable *>(f);
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(outer->cellAt(inner->firstPosition()).column(), 1);
+    ASSERT_EQ(inner->rows(), 2);
+    ASSERT_EQ(inner->columns(), 2);
+    const QString cells[2][2] = {{u"in 1"_qs, u"in 2"_qs}, {u"in 3"_qs, u"in 4"_qs}};
+    for (int r = 0; r < 2; ++r)
+        for (int c = 0; c < 2; ++c)
+            EXPECT_EQ(cellText(d, inner->cellAt(r, c)), cells[r][c]);
+    EXPECT_EQ(d.document()->findBlock(outer->cellAt(0, 1).lastPosition()).text(), u"below"_qs);
+    // the text for readers without nested tables is not shown
+    EXPECT_FALSE(d.text().contains(u'\t'));
+
+    const QByteArray saved = savedTwice(kNested);
+    EXPECT_TRUE(inOrder(saved, {"\\trowd\\trgaph108\\cellx4000\\cellx8000", "outer a\\cell",
+                                "\\itap2", "in 1\\nestcell", "\\itap2", "in 2\\nestcell",
+                                "{\\*\\nesttableprops\\trowd\\trgaph108\\cellx1500\\cellx3000\\nestrow}",
+                                "\\itap2", "in 3\\nestcell", "\\itap2", "in 4\\nestcell",
+                                "{\\*\\nesttableprops\\trowd\\trgaph108\\clbrdrt\\brdrs\\brdrw10 \\cellx1500\\cellx3000\\nestrow}",
+                                "below\\cell\\row", "after"}));
+    EXPECT_EQ(saved.count("\\nestcell"), 4) << saved.constData();
+    EXPECT_EQ(saved.count("\\nestrow"), 2);
+    EXPECT_EQ(saved.count("\\cell\\row"), 1);
+    // one paragraph end for readers without nested tables per row, in its own group
+    EXPECT_EQ(saved.count("{\\nonesttables\\par }"), 2);
+    EXPECT_FALSE(saved.contains("\\nestrow}\\par")) << saved.constData();
+}
+
+// A nested table that starts its cell, and one in a cell of a later row:
+// no paragraph is added before it, the rows around keep their definitions.
+TEST(RtfStructure, NestedTableStartingACellOfALaterRow)
+{
+    const QByteArray rtf =
+        "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}"
+        "\\trowd\\cellx3000\\pard\\intbl top\\cell\\row "
+        "\\trowd\\cellx5000\\pard\\intbl\\itap2 x\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}{\\nonesttables\\par }"
+        "\\pard\\intbl\\cell\\row\\pard end\\par}";
+    QString text;
+    const QByteArray saved = savedTwice(rtf, &text);
+    EXPECT_TRUE(inOrder(saved, {"\\trowd\\cellx3000", "top\\cell\\row", "\\trowd\\cellx5000", "\\pard\\intbl\\itap2 x\\nestcell",
+                                "{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}", "\\pard\\intbl\\cell\\row", "end"}));
+    // nothing between the row's definition and the nested table's first paragraph
+    EXPECT_TRUE(saved.contains("\\trowd\\cellx5000\\pard\\intbl\\itap2 x\\nestcell")) << saved.constData();
+    EXPECT_FALSE(text.contains(u'\t'));
 }
 
 } // namespace

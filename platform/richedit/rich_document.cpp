@@ -664,8 +664,10 @@ FormatResult RichDocument::applyCharFormat(bool protectedTakesIt,
             pieces.push_back({fs, fe, f.charFormat()});
         }
         // the paragraph end inside the selection keeps in step with its text
+        // (the start or end of a table is none: a format set across it would
+        // span cells)
         const int sep = b.position() + b.length() - 1;
-        if (sep >= s && sep < e && b.next().isValid())
+        if (sep >= s && sep < e && b.next().isValid() && doc_->characterAt(sep) == QChar(QChar::ParagraphSeparator))
             pieces.push_back({sep, sep + 1, b.next().charFormat()});
     }
     const auto isParagraphEnd = [this](const Piece &p) {

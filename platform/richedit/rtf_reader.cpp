@@ -384,7 +384,8 @@ private:
             // a field with nothing to show (a page number not yet computed)
             // stays whole where it stands, as read
             emptyField = g.dest == Dest::Text && textCount_ == f.textAtStart &&
-                         out_.paragraphs.size() == f.paragraphsAtStart && pendingRaw_.size() >= f.pendingAtStart;
+                         out_.paragraphs.size() == f.paragraphsAtStart && pendingRaw_.size() >= f.pendingAtStart &&
+                         isFieldOpening(in_.sliced(g.start, std::min<qsizetype>(7, pos_ - g.start)));
             if (emptyField)
                 pendingRaw_.truncate(f.pendingAtStart);
         }
@@ -709,7 +710,8 @@ private:
         if (w == "shppict" || w == "fldrslt" || w == "field" || w == "object" || w == "result" ||
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
-            if (w == "field" && fields_.size() < 64)
+            // a field is a group of its own: \field starts it
+            if (w == "field" && fresh && fields_.size() < 64)
                 fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray(),
                                              out_.paragraphs.size(), pendingRaw_.size()});
             if (w == "shp" && shapes_.size() < 64)
@@ -1565,8 +1567,8 @@ struct CellSpan {
 };
 
 // The cells merged across (\clmgf, \clmrg) and down (\clvmgf, \clvmrg).
-// A cell is merged into the one before or above it only when it holds no
-// text (what a cell merged away holds would not be seen), down only when
+// A cell is merged into the one before or above it only when it holds
+// nothing (what a cell merged away holds would not be seen), down only when
 // its edges are those of the one above, and never so that a row keeps no
 // cell of its own.
 std::vector<CellSpan> mergedCells(const RtfContent &content, const QList<ReadRow> &rows, int columns)
@@ -1583,7 +1585,8 @@ std::vector<CellSpan> mergedCells(const RtfContent &content, const QList<ReadRow
     };
     const auto empty = [&](int r, int c) {
         const auto [first, last] = rows[r].cells[c];
-        return first == last && content.paragraphs[first].runs.isEmpty();
+        const RtfParagraph &p = content.paragraphs[first];
+        return first == last && p.runs.isEmpty() && !p.format.hasProperty(prop::RawAtEnd);
     };
     std::vector<CellSpan> spans;
     std::vector<std::vector<char>> covered(size_t(n), std::vector<char>(size_t(columns), 0));
@@ -1675,9 +1678,10 @@ void insertCell(QTextCursor &cc, const RtfContent &content, qsizetype first, qsi
         const RtfParagraph &p = content.paragraphs[i];
         insertRuns(cc, p);
         cc.setBlockFormat(p.format);
-        // an empty cell ends in the format its end was read in
+        // an empty cell ends in the format its end was read in (merged into
+        // the cell's own format, which holds its row's definition and spans)
         if (i == first && p.runs.isEmpty())
-            cc.setBlockCharFormat(p.mark);
+            cc.mergeBlockCharFormat(p.mark);
         // a deeper cell's end outside any nested table ends this cell when
         // only an empty paragraph follows (as a paragraph end before \cell)
         const RtfParagraph &next = content.paragraphs[last];

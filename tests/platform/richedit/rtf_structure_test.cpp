@@ -470,4 +470,68 @@ TEST(RtfStructure, NestedTableStartingACellOfALaterRow)
     EXPECT_FALSE(text.contains(u'\t'));
 }
 
+// A row whose first cell is empty keeps its own definition; a cell that
+// holds what is not shown (an empty field) is not merged away.
+TEST(RtfStructure, EmptyCellsKeepTheirRowsDefinitions)
+{
+    struct Case {
+        const char *name;
+        QByteArray rows;
+        QByteArray kept;
+    };
+    const Case cases[] = {
+        {"empty first cell", "\\trowd\\trgaph50\\cellx1234\\cellx2000\\pard\\intbl\\cell x\\cell\\row ",
+         "\\trowd\\trgaph50\\cellx1234\\cellx2000"},
+        {"empty cells merged, definition after them", "\\pard\\intbl\\cell\\cell\\trowd\\clmgf\\cellx3000\\clmrg\\cellx4000\\row ",
+         "\\trowd\\clmgf\\cellx3000\\clmrg\\cellx4000"},
+        {"merged down below an empty cell",
+         "\\trowd\\cellx1500\\clvmgf\\cellx2000\\pard\\intbl\\cell\\cell\\row "
+         "\\trowd\\cellx1000\\clvmrg\\cellx2000\\pard\\intbl\\cell\\cell\\row ",
+         "\\trowd\\cellx1000\\clvmrg\\cellx2000"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray saved = savedTwice("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + c.rows + "\\pard end\\par}");
+        EXPECT_TRUE(saved.contains(c.kept)) << saved.constData();
+    }
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\trowd\\clmgf\\cellx2000\\clmrg\\cellx3500"
+                           "\\pard\\intbl a\\cell{\\field{\\*\\fldinst PAGE}{\\fldrslt }}\\cell\\row\\pard end\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    QTextTable *t = firstTable(d);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->cellAt(0, 1).column(), 1);
+    EXPECT_EQ(t->cellAt(0, 0).columnSpan(), 1);
+    EXPECT_TRUE(inOrder(savedTwice(rtf), {"a\\cell", "{\\field{\\*\\fldinst PAGE}{\\fldrslt }}", "\\cell\\row"}));
+}
+
+// Formats set over any part of a document with merged cells and a nested
+// table take hold of the text and never set a format across a table's edge.
+TEST(RtfStructure, FormattingAcrossMergedAndNestedTables)
+{
+    const QByteArray rtf = "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard before\\par "
+                           "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2500\\cellx3000"
+                           "\\pard\\intbl t\\cell\\pard\\intbl\\cell"
+                           "\\pard\\intbl\\itap2 n\\nestcell{\\*\\nesttableprops\\trowd\\cellx1000\\nestrow}{\\nonesttables\\par }"
+                           "\\pard\\intbl\\cell\\row\\pard after\\par}";
+    RichDocument d;
+    ASSERT_TRUE(d.loadRtf(rtf));
+    const int n = d.length();
+    for (int start = 0; start <= n; ++start) {
+        for (int length = 0; start + length <= n; ++length) {
+            RichDocument e;
+            ASSERT_TRUE(e.loadRtf(rtf));
+            e.select(start, length);
+            (void)e.setSelBold(true);
+        }
+    }
+    d.select(0, n);
+    (void)d.setSelBold(true);
+    for (const QString &word : {u"before"_qs, u"t"_qs, u"n"_qs, u"after"_qs}) {
+        SCOPED_TRACE(word.toStdString());
+        EXPECT_EQ(d.charFormatAt(int(d.text().indexOf(word))).fontWeight(), QFont::Bold);
+    }
+    savedTwice(d.textRtf());
+}
+
 } // namespace

@@ -1648,19 +1648,37 @@ void insertRuns(QTextCursor &cursor, const RtfParagraph &para)
         cursor.insertText(run.text, run.format);
 }
 
-// The last paragraph of a table nested at depth + 1 that starts at i, among
-// the paragraphs up to last; -1 when none starts there (deeper paragraphs
-// that end no cell of such a table are paragraphs of the cell around them).
-qsizetype nestedTableEnd(const RtfContent &content, qsizetype i, qsizetype last, int depth)
-{
-    if (depth >= kMaxTableDepth)
-        return -1;
-    qsizetype end = -1;
-    for (; i <= last && content.paragraphs[i].depth > depth; ++i)
-        if (content.paragraphs[i].cellEnd && content.paragraphs[i].depth == depth + 1)
-            end = i;
-    return end;
-}
+// Finds the tables among paragraphs at a depth (0: the document's, 1: a
+// cell's, ...): a table one deeper starts at a paragraph deeper than that
+// and ends at the last cell end of its depth among the deeper paragraphs
+// that follow. Deeper paragraphs that end no cell of such a table are
+// paragraphs at the depth. Each run of deeper paragraphs is scanned about
+// once, however long.
+class TableFinder {
+public:
+    TableFinder(const RtfContent &content, qsizetype last, int depth) : content_(content), last_(last), depth_(depth) {}
+
+    // The last paragraph of the table that starts at i, -1 when none does.
+    qsizetype endOf(qsizetype i)
+    {
+        if (i > last_ || i < plainUntil_ || depth_ >= kMaxTableDepth)
+            return -1;
+        qsizetype end = -1;
+        qsizetype k = i;
+        for (; k <= last_ && content_.paragraphs[k].depth > depth_; ++k)
+            if (content_.paragraphs[k].cellEnd && content_.paragraphs[k].depth == depth_ + 1)
+                end = k;
+        if (end < 0)
+            plainUntil_ = k;
+        return end;
+    }
+
+private:
+    const RtfContent &content_;
+    qsizetype last_;
+    int depth_;
+    qsizetype plainUntil_ = 0; // no table starts before it
+};
 
 void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to, int depth);
 
@@ -1668,8 +1686,9 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
 // in it become tables in the cell.
 void insertCell(QTextCursor &cc, const RtfContent &content, qsizetype first, qsizetype last, int depth)
 {
+    TableFinder tables(content, last, depth);
     for (qsizetype i = first; i <= last;) {
-        if (const qsizetype end = nestedTableEnd(content, i, last, depth); end >= 0) {
+        if (const qsizetype end = tables.endOf(i); end >= 0) {
             // the toolkit puts the table after the paragraph the cursor is in
             insertTable(cc, content, i, end + 1, depth + 1);
             i = end + 1;
@@ -1687,7 +1706,7 @@ void insertCell(QTextCursor &cc, const RtfContent &content, qsizetype first, qsi
         const RtfParagraph &next = content.paragraphs[last];
         if (i + 1 == last && p.cellEnd && next.runs.isEmpty() && !next.format.hasProperty(prop::RawAtEnd))
             break;
-        if (i < last && nestedTableEnd(content, i + 1, last, depth) < 0)
+        if (i < last && tables.endOf(i + 1) < 0)
             cc.insertBlock(p.format, p.mark);
         ++i;
     }
@@ -1776,31 +1795,19 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
 
 } // namespace
 
-bool startsTable(const RtfContent &content, qsizetype i)
-{
-    for (; i < content.paragraphs.size() && content.paragraphs[i].inTable; ++i)
-        if (content.paragraphs[i].cellEnd && content.paragraphs[i].depth == 1)
-            return true;
-    return false;
-}
 
 void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool applyLastFormat)
 {
     const QTextBlockFormat tail = cursor.blockFormat();
     const qsizetype n = content.paragraphs.size();
+    TableFinder tables(content, n - 1, 0);
     qsizetype i = 0;
     while (i < n) {
         // a table: the paragraphs in cells up to the last that ends a cell
-        if (startsTable(content, i)) {
-            qsizetype lastCell = i;
-            for (qsizetype end = i; end < n && content.paragraphs[end].inTable; ++end)
-                if (content.paragraphs[end].cellEnd && content.paragraphs[end].depth == 1)
-                    lastCell = end;
-            {
-                insertTable(cursor, content, i, lastCell + 1, 1);
-                i = lastCell + 1;
-                continue;
-            }
+        if (const qsizetype lastCell = tables.endOf(i); lastCell >= 0) {
+            insertTable(cursor, content, i, lastCell + 1, 1);
+            i = lastCell + 1;
+            continue;
         }
         const RtfParagraph &para = content.paragraphs[i];
         insertRuns(cursor, para);
@@ -1808,7 +1815,7 @@ void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool apply
             cursor.setBlockFormat(para.format);
             // a table follows the paragraph it ends: the toolkit puts it after
             // the cursor's paragraph without a paragraph of its own
-            if (!startsTable(content, i + 1))
+            if (tables.endOf(i + 1) < 0)
                 cursor.insertBlock(tail, para.mark);
         } else if (applyLastFormat) {
             cursor.setBlockFormat(para.format);

@@ -110,7 +110,8 @@ constexpr char16_t kFrameStart = 0xFDD0;
 constexpr char16_t kFrameEnd = 0xFDD1;
 
 // The format text typed or inserted at a place takes from the character
-// there: never protection (nor picture data), and not the colour of a
+// there: never protection (nor picture data, nor being a list item's
+// number), and not the colour of a
 // protected character, so that text typed after a marker is not grey.
 QTextCharFormat insertedFormat(const QTextCharFormat &from)
 {
@@ -124,6 +125,7 @@ QTextCharFormat insertedFormat(const QTextCharFormat &from)
     f.clearProperty(prop::RawBefore);
     f.clearProperty(prop::RawAfter);
     f.clearProperty(prop::RawEdgeSerial);
+    f.clearProperty(prop::ListText); // typed text is the item's, never its number's
     f.clearProperty(QTextFormat::ObjectIndex);
     return f;
 }
@@ -662,8 +664,10 @@ FormatResult RichDocument::applyCharFormat(bool protectedTakesIt,
             pieces.push_back({fs, fe, f.charFormat()});
         }
         // the paragraph end inside the selection keeps in step with its text
+        // (the start or end of a table is none: a format set across it would
+        // span cells)
         const int sep = b.position() + b.length() - 1;
-        if (sep >= s && sep < e && b.next().isValid())
+        if (sep >= s && sep < e && b.next().isValid() && doc_->characterAt(sep) == QChar(QChar::ParagraphSeparator))
             pieces.push_back({sep, sep + 1, b.next().charFormat()});
     }
     const auto isParagraphEnd = [this](const Piece &p) {

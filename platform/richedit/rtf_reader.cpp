@@ -48,6 +48,8 @@ struct CharState {
     int spacing = 0;           // \expndtw, twips
     int scale = 100;           // \charscalex, percent
     int fieldChain = 0;        // the fields the text is the result of (index into the parser's chains, 0: none)
+    int highlight = 0;         // \highlight: a colour's index, 0 none
+    signed char listText = 0;  // the number of a list item: 1 \listtext, 2 \pntext
 
     bool operator==(const CharState &) const = default;
 };
@@ -56,7 +58,8 @@ size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
                       int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
-                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale);
+                      c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale,
+                      c.highlight, c.listText);
 }
 
 struct ParaState {
@@ -65,7 +68,13 @@ struct ParaState {
     bool pageBreakBefore = false;
     bool inTable = false;
     QList<int> tabs;
+    int ls = -1, ilvl = -1; // list and level, -1: none given
+    int itap = 0;           // how deep in nested tables
+    QByteArray frame;       // borders and shading as read
+    bool borderOpen = false; // a border was named: \brdr... words describe it
 };
+
+constexpr qsizetype kMaxParagraphFrame = 4096;
 
 enum class Dest : unsigned char {
     Text, Skip, FontTable, ColorTable, Picture,
@@ -83,6 +92,7 @@ struct Group {
     bool fresh = true;   // nothing but \* read in it yet (destinations start groups)
     bool footnote = false; // the group of a footnote
     bool keepInline = false; // a group not shown that is written back where it stands in the text
+    bool nestProps = false;  // the properties of a nested table's row
 };
 
 struct FontEntry {
@@ -96,7 +106,6 @@ constexpr int kMaxTabStops = 64;
 constexpr int kMaxTwips = 31680;
 constexpr int kMaxFonts = 4096;
 constexpr int kMaxColors = 4096;
-constexpr int kMaxCellTabs = 1000; // a row has at most 63 cells; more is damage
 constexpr qsizetype kMaxFieldOpening = 1 << 20;
 constexpr size_t kMaxFieldChains = 100000;
 
@@ -130,7 +139,7 @@ bool isSkippedDestination(QByteArrayView w)
         "subject", "keywords", "comment", "doccomm", "company", "creatim", "revtim", "printim",
         "buptim", "mmathPr", "wgrffmtfilter", "pnseclvl", "listpicture", "formfield", "ftnsep",
         "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "background", "protusertbl",
-        "passwordhash", "factoidname", "nesttableprops",
+        "passwordhash", "factoidname", "nonesttables",
     };
     for (const char *n : names)
         if (w == QByteArrayView(n))
@@ -177,7 +186,7 @@ bool isFieldOpening(QByteArrayView head)
 bool isKeptInline(QByteArrayView w)
 {
     static const char *const names[] = {"bkmkstart", "bkmkend", "footnote", "annotation", "atnid", "atnauthor",
-                                        "atrfstart", "atrfend", "atndate", "atntime", "atnparent", "atnicn"};
+                                        "atrfstart", "atrfend", "atndate", "atntime", "atnparent", "atnicn", "pn"};
     for (const char *n : names)
         if (w == QByteArrayView(n))
             return true;
@@ -247,6 +256,8 @@ struct FieldState {
     QByteArray instruction;
     qint64 textAtStart = 0; // characters read before the field
     QByteArray opening;     // the field's group up to the end of its instruction, as read
+    qsizetype paragraphsAtStart = 0;
+    qsizetype pendingAtStart = 0; // RTF not shown waiting for text, before the field
 };
 
 struct ShapeState {
@@ -323,6 +334,7 @@ private:
         g.fresh = true;
         g.footnote = false;
         g.keepInline = false;
+        g.nestProps = false;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -340,6 +352,8 @@ private:
         Group &g = top();
         if (g.dest == Dest::FontTable)
             endFontEntry();
+        if (g.nestProps)
+            endNestProps();
         if (g.dest == Dest::Picture && (groups_.size() < 2 || groups_[groups_.size() - 2].dest != Dest::Picture)) {
             const QByteArray raw = in_.sliced(g.start, pos_ + 1 - g.start).toByteArray();
             const CharState saved = groups_.size() >= 2 ? groups_[groups_.size() - 2].chr : CharState();
@@ -361,11 +375,19 @@ private:
                 (inst.startsWith("{\\*\\fldinst") || inst.startsWith("{\\fldinst")))
                 fields_.back().opening = in_.sliced(from, pos_ + 1 - from).toByteArray();
         }
+        bool emptyField = false;
         if (!fields_.empty() && fields_.back().level == groups_.size()) {
             const FieldState f = fields_.back();
             fields_.pop_back();
             if (g.dest == Dest::Text && textCount_ == f.textAtStart)
                 symbolField(f.instruction, g.chr);
+            // a field with nothing to show (a page number not yet computed)
+            // stays whole where it stands, as read
+            emptyField = g.dest == Dest::Text && textCount_ == f.textAtStart &&
+                         out_.paragraphs.size() == f.paragraphsAtStart && pendingRaw_.size() >= f.pendingAtStart &&
+                         isFieldOpening(in_.sliced(g.start, std::min<qsizetype>(7, pos_ - g.start)));
+            if (emptyField)
+                pendingRaw_.truncate(f.pendingAtStart);
         }
         if (!shapes_.empty() && shapes_.back().level == groups_.size()) {
             const ShapeState sh = shapes_.back();
@@ -392,7 +414,7 @@ private:
         }
         // bookmarks, annotations and footnotes with marks of their own stay
         // where they stand: with the text that follows them
-        if (!kept && g.keepInline && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
+        if (!kept && (g.keepInline || emptyField) && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
             flushBytes();
             pendingRaw_ += in_.sliced(g.start, pos_ + 1 - g.start);
             kept = true;
@@ -564,8 +586,20 @@ private:
             if (word == "trowd" || isRowDefinitionWord(word)) {
                 known = true;
                 rowDef_ += in_.sliced(wordStart - 1, pos_ - wordStart + 1);
-                if (word == "cellx" && hasParam && cellRights_.size() < 64)
+                if (word == "cellx" && hasParam && cellRights_.size() < 64) {
                     cellRights_.append(std::clamp(p, -kMaxTwips * 10, kMaxTwips * 10));
+                    cellMerges_.append(cellMerge_);
+                }
+                if (word == "cellx")
+                    cellMerge_ = 0;
+                else if (word == "clmgf")
+                    cellMerge_ |= MergeFirst;
+                else if (word == "clmrg")
+                    cellMerge_ |= MergeNext;
+                else if (word == "clvmgf")
+                    cellMerge_ |= MergeVerticalFirst;
+                else if (word == "clvmrg")
+                    cellMerge_ |= MergeVerticalNext;
             } else {
                 rowDefOpen_ = false;
             }
@@ -676,8 +710,10 @@ private:
         if (w == "shppict" || w == "fldrslt" || w == "field" || w == "object" || w == "result" ||
             w == "pntext" || w == "listtext" || w == "rtf" || w == "shp" || w == "shptxt" || w == "shprslt")
         {
-            if (w == "field" && fields_.size() < 64)
-                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray()});
+            // a field is a group of its own: \field starts it
+            if (w == "field" && fresh && fields_.size() < 64)
+                fields_.push_back(FieldState{groups_.size(), QByteArray(), textCount_, QByteArray(),
+                                             out_.paragraphs.size(), pendingRaw_.size()});
             if (w == "shp" && shapes_.size() < 64)
                 shapes_.push_back(ShapeState{groups_.size(), QByteArray(), false});
             if (w == "shprslt" && !shapes_.empty())
@@ -690,6 +726,8 @@ private:
                 fieldChains_.push_back(chain);
                 c.fieldChain = int(fieldChains_.size() - 1);
             }
+            if (w == "listtext" || w == "pntext")
+                c.listText = w == "listtext" ? 1 : 2;
             if (w == "rtf" && !rtfSeen_) {
                 rtfSeen_ = true;
                 return true;
@@ -699,6 +737,17 @@ private:
         if (w == "shpinst") {
             flushBytes();
             g.dest = shapes_.empty() ? Dest::Skip : Dest::ShapeInst;
+            return true;
+        }
+        if (w == "nesttableprops") {
+            // the definition of a nested table's row, up to its \nestrow
+            flushBytes();
+            if (!nestProps_) {
+                outerRow_ = RowDefinitionState{rowDefOpen_, rowDef_, cellRights_, cellMerges_, cellMerge_};
+                nestProps_ = true;
+                g.nestProps = true;
+            }
+            rowDefOpen_ = false;
             return true;
         }
         if (w == "fldinst") {
@@ -749,6 +798,10 @@ private:
         if (w == "sect") {
             flushBytes();
             endParagraph(true);
+            // a section break is never in a table: the paragraph it ends
+            // (after a row whose \intbl was not ended) is not a cell's
+            out_.paragraphs[out_.paragraphs.size() - 2].inTable = false;
+            out_.paragraphs[out_.paragraphs.size() - 2].depth = 0;
             sectionBreak_ = true;
             sectionOpen_ = true;
             sectionPending_ = false;
@@ -778,13 +831,22 @@ private:
         if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; return true; }
         if (w == "line") { symbol(u'\u2028'); return true; }
         if (w == "tab") { symbol(u'\t'); return true; }
-        if (w == "cell") { endCell(); return true; }
+        if (w == "cell") { endCell(1); return true; }
         if (w == "row") { endRow(); return true; }
-        if (w == "trowd") { contentStarts(); rowDefOpen_ = true; rowDef_.clear(); cellRights_.clear(); return true; }
+        if (w == "trowd") {
+            contentStarts();
+            rowDefOpen_ = true;
+            rowDef_.clear();
+            cellRights_.clear();
+            cellMerges_.clear();
+            cellMerge_ = 0;
+            return true;
+        }
         if (w == "intbl") { para.inTable = true; return true; }
-        // tables nested in a cell: their cells are separated by tabs, their rows are paragraphs of the cell
-        if (w == "nestcell") { flushBytes(); if (pendingCellTabs_ < kMaxCellTabs) ++pendingCellTabs_; return true; }
-        if (w == "nestrow") { flushBytes(); pendingCellTabs_ = 0; endParagraph(false); return true; }
+        // tables nested in a cell
+        if (w == "itap") { para.itap = std::clamp(p, 0, kMaxTableDepth); return true; }
+        if (w == "nestcell") { endCell(std::clamp(std::max(2, para.itap), 2, kMaxTableDepth)); return true; }
+        if (w == "nestrow") { endNestedRow(); return true; }
         if (w == "emdash") { symbol(u'\u2014'); return true; }
         if (w == "endash") { symbol(u'\u2013'); return true; }
         if (w == "bullet") { symbol(u'\u2022'); return true; }
@@ -797,7 +859,14 @@ private:
         if (w == "qmspace") { symbol(u'\u2005'); return true; }
         // character formats
         flushBytes();
-        if (w == "plain") { const int chain = c.fieldChain; c = CharState(); c.fieldChain = chain; return true; }
+        if (w == "plain") {
+            const int chain = c.fieldChain;
+            const signed char list = c.listText;
+            c = CharState();
+            c.fieldChain = chain;
+            c.listText = list;
+            return true;
+        }
         if (w == "b") { c.bold = on; return true; }
         if (w == "i") { c.italic = on; return true; }
         if (w == "strike" || w == "striked") { c.strike = on; return true; }
@@ -806,6 +875,7 @@ private:
         if (w == "f") { if (hasParam) c.font = p; return true; }
         if (w == "fs") { if (hasParam && p > 0) c.halfPoints = std::clamp(p, 2, 3276); return true; }
         if (w == "cf") { c.color = p; return true; }
+        if (w == "highlight") { c.highlight = std::max(0, p); return true; }
         if (w == "expndtw") { c.spacing = std::clamp(p, -kMaxTwips, kMaxTwips); return true; }
         if (w == "expnd") return true; // the same in quarter points; \expndtw is written back
         if (w == "charscalex") { c.scale = hasParam && p > 0 ? std::clamp(p, 1, 600) : 100; return true; }
@@ -859,6 +929,10 @@ private:
         if (w == "sa") { para.sa = std::max(0, tw); return true; }
         if (w == "sl") { para.sl = tw; return true; }
         if (w == "slmult") { para.slmult = p ? 1 : 0; return true; }
+        if (w == "ls") { para.ls = std::max(0, p); return true; }
+        if (w == "ilvl") { para.ilvl = std::clamp(p, 0, 8); return true; }
+        if (paragraphFrameWord(w, para, p, hasParam))
+            return true;
         if (w == "tx") {
             if (para.tabs.size() < kMaxTabStops && tw > 0 && !para.tabs.contains(tw))
                 para.tabs.append(tw);
@@ -866,6 +940,34 @@ private:
         }
         // anything else: not kept
         return false;
+    }
+
+    // Borders and shading of the paragraph, kept as read: the side a border
+    // is on, then the words that describe it; shading and its colours.
+    bool paragraphFrameWord(QByteArrayView w, ParaState &para, int p, bool hasParam)
+    {
+        if (rowDefOpen_)
+            return false; // the borders of a table row's cells
+        const bool side = w == "brdrt" || w == "brdrb" || w == "brdrl" || w == "brdrr" || w == "box" ||
+                          w == "brdrbtw" || w == "brdrbar";
+        if (w == "chbrdr") {
+            para.borderOpen = false; // a border of characters: not kept
+            return false;
+        }
+        const bool shading = w == "shading" || w == "cbpat" || w == "cfpat" ||
+                             (w.startsWith("bg") && w.size() > 2);
+        const bool described = para.borderOpen && (w.startsWith("brdr") || w == "brsp");
+        if (!side && !shading && !described)
+            return false;
+        if (side)
+            para.borderOpen = true;
+        if (para.frame.size() < kMaxParagraphFrame) {
+            para.frame += '\\';
+            para.frame += w;
+            if (hasParam)
+                para.frame += QByteArray::number(p);
+        }
+        return true;
     }
 
     // A character that is not a byte of the code page.
@@ -1004,12 +1106,6 @@ private:
         }
         contentStarts();
         textCount_ += s.size();
-        if (pendingCellTabs_ > 0) {
-            // one tab per cell ended before this text, empty cells too
-            const int tabs = pendingCellTabs_;
-            pendingCellTabs_ = 0;
-            appendPlain(QString(tabs, u'\t'), state);
-        }
         RtfParagraph &para = out_.paragraphs.back();
         if (para.runs.isEmpty() || !(runState_ == state) || runIsPicture_ || !pendingRaw_.isEmpty()) {
             QTextCharFormat f = formatOf(state);
@@ -1026,11 +1122,6 @@ private:
         flushBytes();
         contentStarts();
         ++textCount_;
-        if (pendingCellTabs_ > 0) {
-            const int tabs = pendingCellTabs_;
-            pendingCellTabs_ = 0;
-            appendText(QString(tabs, u'\t'), state);
-        }
         QTextCharFormat f = formatOf(state);
         f.setProperty(prop::RawPicture, raw);
         takePending(f);
@@ -1038,21 +1129,55 @@ private:
         runIsPicture_ = true;
     }
 
-    // \cell: the paragraph ends a cell. A cell whose text ends in \par has
-    // that paragraph end in the cell already; it adds no empty paragraph.
-    void endCell()
+    // \cell (depth 1) or \nestcell: the paragraph ends a cell. A cell
+    // whose text ends in \par has that paragraph end in the cell already; it
+    // adds no empty paragraph.
+    void endCell(int depth)
     {
         flushBytes();
         const qsizetype n = out_.paragraphs.size();
-        if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty() && pendingCellTabs_ == 0) {
+        if (n >= 2 && out_.paragraphs[n - 1].runs.isEmpty()) {
             RtfParagraph &prev = out_.paragraphs[n - 2];
-            if (prev.inTable && !prev.cellEnd) {
+            // (a paragraph of a deeper table whose cell never ended ends this cell)
+            if (prev.inTable && !prev.cellEnd && prev.depth >= depth) {
                 pendingToEnd(prev);
                 prev.cellEnd = true;
+                prev.depth = depth;
                 return;
             }
         }
-        endParagraph(false, true);
+        endParagraph(false, depth);
+    }
+
+    // \nestrow: the last cell ended a row of a nested table, which takes
+    // the definition read in the nested table's properties.
+    void endNestedRow()
+    {
+        flushBytes();
+        const qsizetype n = out_.paragraphs.size();
+        if (n >= 2 && out_.paragraphs[n - 2].cellEnd && out_.paragraphs[n - 2].depth >= 2 &&
+            !out_.paragraphs[n - 2].rowEnd) {
+            RtfParagraph &last = out_.paragraphs[n - 2];
+            last.rowEnd = true;
+            if (nestProps_) {
+                last.rowDefinition = rowDef_;
+                last.cellRights = cellRights_;
+                last.cellMerges = cellMerges_;
+            }
+        }
+        endNestProps();
+    }
+
+    void endNestProps()
+    {
+        if (!nestProps_)
+            return;
+        nestProps_ = false;
+        rowDefOpen_ = outerRow_.open;
+        rowDef_ = outerRow_.definition;
+        cellRights_ = outerRow_.rights;
+        cellMerges_ = outerRow_.merges;
+        cellMerge_ = outerRow_.merge;
     }
 
     // \row: the last cell ended the row, which takes the row definition read
@@ -1060,7 +1185,6 @@ private:
     void endRow()
     {
         flushBytes();
-        pendingCellTabs_ = 0;
         const auto rowOpen = [this] {
             const qsizetype n = out_.paragraphs.size();
             return n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd;
@@ -1072,7 +1196,7 @@ private:
                 endParagraph(false);
                 return;
             }
-            endParagraph(false, true);
+            endParagraph(false, 1);
         }
         const qsizetype n = out_.paragraphs.size();
         if (n >= 2 && out_.paragraphs[n - 2].cellEnd && !out_.paragraphs[n - 2].rowEnd) {
@@ -1080,6 +1204,7 @@ private:
             last.rowEnd = true;
             last.rowDefinition = rowDef_;
             last.cellRights = cellRights_;
+            last.cellMerges = cellMerges_;
         }
         rowDefOpen_ = false;
     }
@@ -1144,15 +1269,18 @@ private:
         pendingRaw_.clear();
     }
 
-    void endParagraph(bool page, bool cell = false)
+    // cellDepth: the paragraph ends a cell (\cell 1, \nestcell the depth of
+    // its table), 0 when it does not
+    void endParagraph(bool page, int cellDepth = 0)
     {
         flushBytes();
         contentStarts();
         rowDefOpen_ = false;
-        pendingCellTabs_ = 0;
         RtfParagraph &para = out_.paragraphs.back();
-        para.inTable = cell || top().para.inTable;
-        para.cellEnd = cell;
+        const ParaState &ps = top().para;
+        para.inTable = cellDepth > 0 || ps.inTable;
+        para.cellEnd = cellDepth > 0;
+        para.depth = cellDepth > 0 ? cellDepth : ps.inTable ? std::max(1, ps.itap) : 0;
         para.format = blockFormatOf(top().para, nextPageBreak_);
         takeSection(para.format);
         pendingToEnd(para);
@@ -1175,6 +1303,7 @@ private:
         takeSection(para.format);
         pendingToEnd(para);
         para.inTable = last.inTable;
+        para.depth = last.inTable ? std::max(1, last.itap) : 0;
         // the original tables of fonts and colours, so that what was kept as
         // read keeps naming the fonts and colours it named
         for (auto it = fonts_.constBegin(); it != fonts_.constEnd(); ++it)
@@ -1271,6 +1400,12 @@ private:
         }
         if (c.fieldChain > 0 && size_t(c.fieldChain) < fieldChains_.size())
             f.setProperty(prop::Fields, fieldChains_[size_t(c.fieldChain)]);
+        if (c.listText)
+            f.setProperty(prop::ListText, QByteArray(c.listText == 1 ? "listtext" : "pntext"));
+        if (c.highlight > 0 && c.highlight < int(colors_.size()) && colors_[c.highlight].isValid()) {
+            f.setBackground(colors_[c.highlight]);
+            f.setProperty(prop::Highlight, true);
+        }
         if (c.vertical > 0)
             f.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
         else if (c.vertical < 0)
@@ -1317,6 +1452,12 @@ private:
             b.setProperty(prop::TabStops, stops);
             b.setTabPositions(tabs);
         }
+        if (p.ls >= 0)
+            b.setProperty(prop::ListOverride, p.ls);
+        if (p.ilvl >= 0)
+            b.setProperty(prop::ListLevel, p.ilvl);
+        if (!p.frame.isEmpty())
+            b.setProperty(prop::ParagraphFrame, p.frame);
         if (pageBreak) {
             b.setProperty(prop::PageBreakBefore, true);
             b.setPageBreakPolicy(QTextFormat::PageBreak_AlwaysBefore);
@@ -1369,8 +1510,20 @@ private:
     bool rowDefOpen_ = false;
     QByteArray rowDef_;
     QList<int> cellRights_;
+    QList<int> cellMerges_;
+    int cellMerge_ = 0; // merge words read for the cell its \cellx ends
     bool nextPageBreak_ = false;
-    int pendingCellTabs_ = 0; // cells ended since the last text of the row
+    // the row being defined in a nested table's properties hides that of
+    // the row around it, which is back after them
+    struct RowDefinitionState {
+        bool open = false;
+        QByteArray definition;
+        QList<int> rights;
+        QList<int> merges;
+        int merge = 0;
+    };
+    RowDefinitionState outerRow_;
+    bool nestProps_ = false;
     QHash<CharState, QTextCharFormat> formatCache_;
     std::vector<QVariantList> fieldChains_{QVariantList()}; // entry 0: in no field
     int fieldSerial_ = 0;
@@ -1406,22 +1559,170 @@ struct ReadRow {
     const RtfParagraph *end = nullptr;            // the paragraph that ended the row, if any
 };
 
+struct CellSpan {
+    int row = 0;
+    int column = 0;
+    int rows = 1;
+    int columns = 1;
+};
+
+// The cells merged across (\clmgf, \clmrg) and down (\clvmgf, \clvmrg).
+// A cell is merged into the one before or above it only when it holds
+// nothing (what a cell merged away holds would not be seen), down only when
+// its edges are those of the one above, and never so that a row keeps no
+// cell of its own.
+std::vector<CellSpan> mergedCells(const RtfContent &content, const QList<ReadRow> &rows, int columns)
+{
+    const int n = int(rows.size());
+    const auto cells = [&](int r) { return std::min(columns, int(rows[r].cells.size())); };
+    const auto flags = [&](int r, int c) {
+        const RtfParagraph *end = rows[r].end;
+        return end && c < end->cellMerges.size() ? end->cellMerges[c] : 0;
+    };
+    const auto right = [&](int r, int c) {
+        const RtfParagraph *end = rows[r].end;
+        return end && c < end->cellRights.size() ? end->cellRights[c] : -1;
+    };
+    const auto empty = [&](int r, int c) {
+        const auto [first, last] = rows[r].cells[c];
+        const RtfParagraph &p = content.paragraphs[first];
+        return first == last && p.runs.isEmpty() && !p.format.hasProperty(prop::RawAtEnd);
+    };
+    std::vector<CellSpan> spans;
+    std::vector<std::vector<char>> covered(size_t(n), std::vector<char>(size_t(columns), 0));
+    for (int r = 0; r < n; ++r) {
+        for (int c = 0; c < cells(r); ++c) {
+            if (covered[size_t(r)][size_t(c)])
+                continue;
+            const int f = flags(r, c);
+            if (f & MergeFirst) {
+                int span = 1;
+                while (c + span < cells(r) && (flags(r, c + span) & (MergeNext | MergeFirst)) == MergeNext &&
+                       empty(r, c + span))
+                    ++span;
+                if (span > 1) {
+                    spans.push_back({r, c, 1, span});
+                    for (int k = 1; k < span; ++k)
+                        covered[size_t(r)][size_t(c + k)] = 1;
+                    c += span - 1;
+                    continue;
+                }
+            }
+            if (f & MergeVerticalFirst) {
+                int span = 1;
+                while (r + span < n && c < cells(r + span) &&
+                       (flags(r + span, c) & (MergeVerticalNext | MergeVerticalFirst | MergeFirst | MergeNext)) ==
+                           MergeVerticalNext &&
+                       right(r + span, c) == right(r, c) && empty(r + span, c))
+                    ++span;
+                if (span > 1) {
+                    spans.push_back({r, c, span, 1});
+                    for (int k = 1; k < span; ++k)
+                        covered[size_t(r + k)][size_t(c)] = 1;
+                }
+            }
+        }
+    }
+    // a row all of whose cells are merged into those above ends the merges
+    for (int r = 1; r < n; ++r) {
+        bool own = false;
+        for (int c = 0; c < cells(r) && !own; ++c)
+            own = !covered[size_t(r)][size_t(c)];
+        if (own)
+            continue;
+        for (CellSpan &m : spans) {
+            if (m.columns == 1 && m.row < r && m.row + m.rows > r) {
+                for (int k = r; k < m.row + m.rows; ++k)
+                    covered[size_t(k)][size_t(m.column)] = 0;
+                m.rows = r - m.row;
+            }
+        }
+    }
+    std::erase_if(spans, [](const CellSpan &m) { return m.rows * m.columns < 2; });
+    return spans;
+}
+
 void insertRuns(QTextCursor &cursor, const RtfParagraph &para)
 {
     for (const RtfRun &run : para.runs)
         cursor.insertText(run.text, run.format);
 }
 
+// Finds the tables among paragraphs at a depth (0: the document's, 1: a
+// cell's, ...): a table one deeper starts at a paragraph deeper than that
+// and ends at the last cell end of its depth among the deeper paragraphs
+// that follow. Deeper paragraphs that end no cell of such a table are
+// paragraphs at the depth. Each run of deeper paragraphs is scanned about
+// once, however long.
+class TableFinder {
+public:
+    TableFinder(const RtfContent &content, qsizetype last, int depth) : content_(content), last_(last), depth_(depth) {}
+
+    // The last paragraph of the table that starts at i, -1 when none does.
+    qsizetype endOf(qsizetype i)
+    {
+        if (i > last_ || i < plainUntil_ || depth_ >= kMaxTableDepth)
+            return -1;
+        qsizetype end = -1;
+        qsizetype k = i;
+        for (; k <= last_ && content_.paragraphs[k].depth > depth_; ++k)
+            if (content_.paragraphs[k].cellEnd && content_.paragraphs[k].depth == depth_ + 1)
+                end = k;
+        if (end < 0)
+            plainUntil_ = k;
+        return end;
+    }
+
+private:
+    const RtfContent &content_;
+    qsizetype last_;
+    int depth_;
+    qsizetype plainUntil_ = 0; // no table starts before it
+};
+
+void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to, int depth);
+
+// The paragraphs [first, last] of a cell of a table at depth: tables nested
+// in it become tables in the cell.
+void insertCell(QTextCursor &cc, const RtfContent &content, qsizetype first, qsizetype last, int depth)
+{
+    TableFinder tables(content, last, depth);
+    for (qsizetype i = first; i <= last;) {
+        if (const qsizetype end = tables.endOf(i); end >= 0) {
+            // the toolkit puts the table after the paragraph the cursor is in
+            insertTable(cc, content, i, end + 1, depth + 1);
+            i = end + 1;
+            continue;
+        }
+        const RtfParagraph &p = content.paragraphs[i];
+        insertRuns(cc, p);
+        cc.setBlockFormat(p.format);
+        // an empty cell ends in the format its end was read in (merged into
+        // the cell's own format, which holds its row's definition and spans)
+        if (i == first && p.runs.isEmpty())
+            cc.mergeBlockCharFormat(p.mark);
+        // a deeper cell's end outside any nested table ends this cell when
+        // only an empty paragraph follows (as a paragraph end before \cell)
+        const RtfParagraph &next = content.paragraphs[last];
+        if (i + 1 == last && p.cellEnd && next.runs.isEmpty() && !next.format.hasProperty(prop::RawAtEnd))
+            break;
+        if (i < last && tables.endOf(i + 1) < 0)
+            cc.insertBlock(p.format, p.mark);
+        ++i;
+    }
+}
+
 // Inserts the table of paragraphs [from, to) (every one in a table, the last
-// one ending a cell) and leaves the cursor in the paragraph after it.
-void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to)
+// one ending a cell of the table at depth) and leaves the cursor in the
+// paragraph after it.
+void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from, qsizetype to, int depth)
 {
     QList<ReadRow> rows;
     ReadRow row;
     qsizetype cellStart = from;
     for (qsizetype i = from; i < to; ++i) {
         const RtfParagraph &p = content.paragraphs[i];
-        if (!p.cellEnd)
+        if (!p.cellEnd || p.depth != depth)
             continue;
         row.cells.append({cellStart, i});
         cellStart = i + 1;
@@ -1456,12 +1757,22 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
         tf.setColumnWidthConstraints(widths);
         break;
     }
+    const std::vector<CellSpan> spans = mergedCells(content, rows, columns);
+    std::vector<std::vector<char>> covered(rows.size(), std::vector<char>(size_t(columns), 0));
+    for (const CellSpan &m : spans)
+        for (int r = m.row; r < m.row + m.rows; ++r)
+            for (int c = m.column; c < m.column + m.columns; ++c)
+                covered[size_t(r)][size_t(c)] = r != m.row || c != m.column;
     QTextTable *table = cursor.insertTable(int(rows.size()), columns, tf);
     for (int r = 0; r < int(rows.size()); ++r) {
         const ReadRow &row = rows[r];
+        // the row's own first cell (not merged into another) holds its definition
+        int head = 0;
+        while (head + 1 < columns && covered[size_t(r)][size_t(head)])
+            ++head;
         for (int c = 0; c < int(row.cells.size()) && c < columns; ++c) {
             QTextTableCell cell = table->cellAt(r, c);
-            if (c == 0) {
+            if (c == head) {
                 QTextCharFormat cf = cell.format();
                 if (row.end)
                     cf.setProperty(prop::RowDefinition, row.end->rowDefinition);
@@ -1470,46 +1781,33 @@ void insertTable(QTextCursor &cursor, const RtfContent &content, qsizetype from,
             }
             QTextCursor cc = cell.firstCursorPosition();
             const auto [first, last] = row.cells[c];
-            for (qsizetype i = first; i <= last; ++i) {
-                const RtfParagraph &p = content.paragraphs[i];
-                insertRuns(cc, p);
-                cc.setBlockFormat(p.format);
-                if (i < last)
-                    cc.insertBlock(p.format, p.mark);
-            }
+            insertCell(cc, content, first, last, depth);
         }
     }
+    for (const CellSpan &m : spans)
+        table->mergeCells(m.row, m.column, m.rows, m.columns);
     cursor.setPosition(table->lastPosition() + 1);
-    cursor.setBlockCharFormat(content.paragraphs[to - 1].mark);
+    // the paragraph after the table: an empty one that another follows keeps
+    // the format of its own end, which is written as read
+    const bool emptyBetween = to + 1 < content.paragraphs.size() && content.paragraphs[to].runs.isEmpty();
+    cursor.setBlockCharFormat(emptyBetween ? content.paragraphs[to].mark : content.paragraphs[to - 1].mark);
 }
 
 } // namespace
 
-bool startsTable(const RtfContent &content, qsizetype i)
-{
-    for (; i < content.paragraphs.size() && content.paragraphs[i].inTable; ++i)
-        if (content.paragraphs[i].cellEnd)
-            return true;
-    return false;
-}
 
 void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool applyLastFormat)
 {
     const QTextBlockFormat tail = cursor.blockFormat();
     const qsizetype n = content.paragraphs.size();
+    TableFinder tables(content, n - 1, 0);
     qsizetype i = 0;
     while (i < n) {
         // a table: the paragraphs in cells up to the last that ends a cell
-        if (startsTable(content, i)) {
-            qsizetype lastCell = i;
-            for (qsizetype end = i; end < n && content.paragraphs[end].inTable; ++end)
-                if (content.paragraphs[end].cellEnd)
-                    lastCell = end;
-            {
-                insertTable(cursor, content, i, lastCell + 1);
-                i = lastCell + 1;
-                continue;
-            }
+        if (const qsizetype lastCell = tables.endOf(i); lastCell >= 0) {
+            insertTable(cursor, content, i, lastCell + 1, 1);
+            i = lastCell + 1;
+            continue;
         }
         const RtfParagraph &para = content.paragraphs[i];
         insertRuns(cursor, para);
@@ -1517,7 +1815,7 @@ void insertRtfContent(QTextCursor &cursor, const RtfContent &content, bool apply
             cursor.setBlockFormat(para.format);
             // a table follows the paragraph it ends: the toolkit puts it after
             // the cursor's paragraph without a paragraph of its own
-            if (!startsTable(content, i + 1))
+            if (tables.endOf(i + 1) < 0)
                 cursor.insertBlock(tail, para.mark);
         } else if (applyLastFormat) {
             cursor.setBlockFormat(para.format);

@@ -33,8 +33,22 @@ struct RtfParagraph {
     bool inTable = false;
     bool cellEnd = false;
     bool rowEnd = false;
+    // How deep in tables: 0 outside, 1 in a cell, 2 in a cell of a table
+    // nested in a cell (\itap2, its cells ended by \nestcell, its rows by
+    // \nestrow), ...
+    int depth = 0;
     QByteArray rowDefinition;
     QList<int> cellRights;
+    QList<int> cellMerges; // per cell, CellMerge bits
+};
+
+// How a cell of a row is merged with its neighbours (\clmgf, \clmrg,
+// \clvmgf, \clvmrg).
+enum CellMerge : int {
+    MergeFirst = 1,          // the first of cells merged across
+    MergeNext = 2,           // merged into the cell before it
+    MergeVerticalFirst = 4,  // the first of cells merged down
+    MergeVerticalNext = 8,   // merged into the cell above it
 };
 
 struct RtfFont {
@@ -60,6 +74,7 @@ struct RtfContent {
 inline constexpr int kMaxGroupDepth = 256;
 inline constexpr int kMaxControlWordLetters = 32;
 inline constexpr int kMaxParameterDigits = 10;
+inline constexpr int kMaxTableDepth = 16; // tables nested in cells
 
 // True when the bytes start (after blanks) with "{\rtf".
 bool looksLikeRtf(QByteArrayView bytes);

@@ -1,6 +1,7 @@
 #include "platform/richedit/rtf_writer.h"
 
 #include "platform/richedit/codepages.h"
+#include "platform/richedit/rtf_reader.h" // kMaxTableDepth
 #include "platform/richedit/text_props.h"
 
 #include <QHash>
@@ -31,6 +32,7 @@ struct WState {
     int vertical = 0;
     int spacing = 0; // twips
     int scale = 100; // percent
+    int highlight = 0; // colour index, 0 none
 };
 
 const char kHex[] = "0123456789abcdef";
@@ -76,6 +78,7 @@ struct TableSpot {
     int column = 0;
     bool firstInCell = false;
     bool lastInCell = false;
+    int depth = 0; // 1 in a table, 2 in a table nested in a cell, ...
 };
 
 class Writer {
@@ -92,7 +95,10 @@ public:
         keepFromLoad();
         collect();
         out_.reserve(qsizetype((end_ - start_) * 1.3) + 512);
-        out_ += "{\\rtf1\\ansi\\ansicpg936\\deff";
+        // the code page of the file the document was loaded from: what was
+        // kept as read (document information, headers) reads as it did; the
+        // text itself is written in GBK fonts
+        out_ += "{\\rtf1\\ansi\\ansicpg" + QByteArray::number(fileCodePage_) + "\\deff";
         out_ += QByteArray::number(defaultFont_);
         out_ += "\\deflang1033\\deflangfe2052{\\fonttbl";
         for (const KeptFont &f : kept_) {
@@ -156,10 +162,14 @@ public:
         bool first = true;
         TableSpot prev;
         QTextBlock prevBlock;
+        bool prevEmptyBeforeNested = false;
         while (block.isValid() && block.position() <= end_) {
             const TableSpot spot = spotOf(block);
             const bool emptyBeforeTable = block.position() == 0 && block.length() == 1 && !spot.table &&
                                           block.next().isValid() && spotOf(block.next()).table;
+            // the same in a cell that starts with a nested table: its row and
+            // the cell before are written, the paragraph is not
+            const bool emptyBeforeNested = isEmptyBeforeNested(block, spot);
             if (emptyBeforeTable || (spot.table && spot.column >= cellsToWrite(spot.table, spot.row))) {
                 // the empty paragraph the toolkit keeps before a table that
                 // starts the document, and empty cells beyond those of their
@@ -169,11 +179,15 @@ public:
                 block = block.next();
                 continue;
             }
-            if (!first) {
+            if (!first && prevEmptyBeforeNested) {
+                // nothing was written of the previous paragraph: nor of its end
+                prevEmptyBeforeNested = false;
+            } else if (!first) {
+                closeListText();
                 // fields end before a paragraph end unless the next paragraph
                 // goes on with them; never across a table's cells
                 if (spot.table || prev.table)
-                    closeFields(0, prevBlock, prev.table != nullptr);
+                    closeFields(0, prevBlock, prev.depth);
                 else
                     closeFields(sharedFields(chainOf(firstFormat(block))), prevBlock, false);
                 writeAtEnd(prevBlock);
@@ -185,17 +199,39 @@ public:
                                            ? endFormat(prevBlock)
                                            : markFormat(block)));
                 if (prev.table && prev.lastInCell) {
-                    word("\\cell");
-                    if (prev.column + 1 >= cellsToWrite(prev.table, prev.row))
+                    const bool nested = prev.depth >= 2;
+                    // an empty last paragraph after another of the cell: its own
+                    // end, or it would read as the end of the one before (not
+                    // so after a nested table, whose last cell has ended)
+                    if (!prev.firstInCell && prevBlock.length() == 1 &&
+                        spotOf(prevBlock.previous()).depth <= prev.depth)
+                        word("\\par");
+                    word(nested ? "\\nestcell" : "\\cell");
+                    // the cells merged into this one, up to the row's next own cell
+                    const int n = cellsToWrite(prev.table, prev.row);
+                    int k = prev.column + 1;
+                    for (; k < n && !isOwnCell(prev.table, prev.row, k); ++k)
+                        writeMergedCell(prev.depth);
+                    if (k >= n && nested) {
+                        // a nested table's row ends with its definition; readers
+                        // without nested tables see each of its rows as a paragraph
+                        out_ += "{\\*\\nesttableprops";
+                        delim_ = false;
+                        writeRowDefinition(prev.table, prev.row);
+                        word("\\nestrow");
+                        out_ += "}{\\nonesttables\\par }";
+                        delim_ = false;
+                    } else if (k >= n) {
                         word("\\row");
-                } else if (block.blockFormat().hasProperty(prop::SectionBefore)) {
+                    }
+                } else if (const QTextBlockFormat starts = startingFormat(block); starts.hasProperty(prop::SectionBefore)) {
                     word("\\sect");
                     out_ += "\r\n";
-                    out_ += block.blockFormat().property(prop::SectionBefore).toByteArray();
+                    out_ += starts.property(prop::SectionBefore).toByteArray();
                     delim_ = true;
                 } else {
-                    word(block.blockFormat().boolProperty(prop::PageBreakBefore) ||
-                                 block.blockFormat().pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
+                    word(starts.boolProperty(prop::PageBreakBefore) ||
+                                 starts.pageBreakPolicy() & QTextFormat::PageBreak_AlwaysBefore
                              ? "\\page"
                              : "\\par");
                 }
@@ -205,9 +241,21 @@ public:
             first = false;
             prev = spot;
             prevBlock = block;
-            if (spot.table && spot.firstInCell && spot.column == 0)
-                writeRowDefinition(spot.table, spot.row);
-            writeParagraph(block.blockFormat(), spot.table != nullptr);
+            if (spot.table && spot.firstInCell && spot.column == rowHead(spot.table, spot.row)) {
+                // a nested table's rows say their definition at their ends
+                if (spot.depth < 2)
+                    writeRowDefinition(spot.table, spot.row);
+                for (int k = 0; k < spot.column; ++k)
+                    writeMergedCell(spot.depth);
+            }
+            if (emptyBeforeNested) {
+                prevEmptyBeforeNested = true;
+                if (block.position() + block.length() - 1 >= end_)
+                    break;
+                block = block.next();
+                continue;
+            }
+            writeParagraph(block.blockFormat(), spot.depth);
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
                 const int fs = frag.position();
@@ -218,7 +266,12 @@ public:
                     continue;
                 const QTextCharFormat fmt = frag.charFormat();
                 const QVariantList chain = chainOf(fmt);
-                closeFields(sharedFields(chain), block, spot.table != nullptr);
+                const QByteArray listText = fmt.property(prop::ListText).toByteArray();
+                if (listText != listText_)
+                    closeListText();
+                if (sharedFields(chain) < openFields_.size())
+                    closeListText();
+                closeFields(sharedFields(chain), block, spot.depth);
                 const int edge = fmt.hasProperty(prop::RawEdgeSerial) ? fmt.intProperty(prop::RawEdgeSerial) : -1;
                 const auto before = std::pair(edge, fmt.property(prop::RawBefore).toByteArray());
                 if (s == fs && fmt.hasProperty(prop::RawBefore) && !edgesWritten_.contains(before)) {
@@ -227,6 +280,13 @@ public:
                     delim_ = false;
                 }
                 openFields(chain, block);
+                if (!listText.isEmpty() && listText_.isEmpty()) {
+                    // a list item's number, in the group readers without lists show
+                    listText_ = listText;
+                    listTextState_ = cur_;
+                    out_ += "{\\" + listText;
+                    delim_ = true;
+                }
                 writeCharState(stateOf(fmt));
                 const QString text = frag.text();
                 if (fmt.hasProperty(prop::RawInline)) {
@@ -254,7 +314,8 @@ public:
             block = block.next();
         }
         if (prevBlock.isValid()) {
-            closeFields(0, prevBlock, prev.table != nullptr);
+            closeListText();
+            closeFields(0, prevBlock, prev.depth);
             if (prevBlock.position() + prevBlock.length() - 1 <= end_)
                 writeAtEnd(prevBlock);
         }
@@ -272,6 +333,17 @@ private:
     };
 
     static QVariantList chainOf(const QTextCharFormat &f) { return f.property(prop::Fields).toList(); }
+
+    // Ends the group of a list item's number: the state before it is in force again.
+    void closeListText()
+    {
+        if (listText_.isEmpty())
+            return;
+        out_ += '}';
+        cur_ = listTextState_;
+        listText_.clear();
+        delim_ = false;
+    }
 
     QTextCharFormat firstFormat(const QTextBlock &block) const
     {
@@ -291,7 +363,7 @@ private:
     // Closes the fields beyond the first keep. Groups take back the state
     // in force where they opened, the paragraph's format too: a field opened
     // in an earlier paragraph has that one's format restated.
-    void closeFields(size_t keep, const QTextBlock &block, bool inTable)
+    void closeFields(size_t keep, const QTextBlock &block, int depth)
     {
         bool restate = false;
         while (openFields_.size() > keep) {
@@ -303,7 +375,7 @@ private:
             restate = restate || f.block != block.blockNumber();
         }
         if (restate)
-            writeParagraph(block.blockFormat(), inTable);
+            writeParagraph(block.blockFormat(), depth);
     }
 
     void openFields(const QVariantList &chain, const QTextBlock &block)
@@ -354,7 +426,10 @@ private:
     void keepFromLoad()
     {
         const QTextFrameFormat ff = doc_.rootFrame()->frameFormat();
-        const int fileCodePage = ff.hasProperty(prop::DocCodePage) ? ff.intProperty(prop::DocCodePage) : codepage::Gbk;
+        const int fileCodePage = ff.hasProperty(prop::DocCodePage) && ff.intProperty(prop::DocCodePage) > 0
+                                     ? ff.intProperty(prop::DocCodePage)
+                                     : codepage::Gbk;
+        fileCodePage_ = fileCodePage;
         for (const QVariant &v : ff.property(prop::DocFonts).toList()) {
             const QVariantList l = v.toList();
             if (l.size() < 4)
@@ -390,6 +465,28 @@ private:
         prologue_ = ff.property(prop::DocPrologue).toByteArray();
     }
 
+    // The empty paragraph the toolkit keeps at the start of a cell that
+    // starts with a nested table.
+    static bool isEmptyBeforeNested(const QTextBlock &block, const TableSpot &spot)
+    {
+        return spot.table && spot.firstInCell && block.length() == 1 && block.next().isValid() &&
+               spotOf(block.next()).depth > spot.depth;
+    }
+
+    // The format of the paragraph that starts at the block: past paragraphs
+    // that are not written, the first of a nested table.
+    static QTextBlockFormat startingFormat(QTextBlock block)
+    {
+        QTextBlockFormat f = block.blockFormat();
+        for (int k = 0; k < kMaxTableDepth && !f.hasProperty(prop::SectionBefore) &&
+                        !f.boolProperty(prop::PageBreakBefore) && isEmptyBeforeNested(block, spotOf(block));
+             ++k) {
+            block = block.next();
+            f = block.blockFormat();
+        }
+        return f;
+    }
+
     static TableSpot spotOf(const QTextBlock &block)
     {
         TableSpot s;
@@ -406,7 +503,38 @@ private:
         s.column = cell.column();
         s.firstInCell = cell.firstCursorPosition().block() == block;
         s.lastInCell = cell.lastCursorPosition().block() == block;
+        for (QTextFrame *f = s.table; f; f = f->parentFrame())
+            if (qobject_cast<QTextTable *>(f))
+                ++s.depth;
         return s;
+    }
+
+    // A cell of the row that is not merged into one before or above it.
+    static bool isOwnCell(QTextTable *table, int row, int column)
+    {
+        const QTextTableCell cell = table->cellAt(row, column);
+        return cell.row() == row && cell.column() == column;
+    }
+
+    // The row's first own cell: it holds the row's definition.
+    static int rowHead(QTextTable *table, int row)
+    {
+        int c = 0;
+        while (c + 1 < table->columns() && !isOwnCell(table, row, c))
+            ++c;
+        return c;
+    }
+
+    // A cell merged into another: written empty, its row's definition says
+    // which it is merged into.
+    void writeMergedCell(int depth)
+    {
+        out_ += "\r\n";
+        word("\\pard");
+        word("\\intbl");
+        if (depth > 1)
+            word("\\itap", depth);
+        word(depth > 1 ? "\\nestcell" : "\\cell");
     }
 
     // The cells of a row that are written: as many as the row had when it
@@ -414,13 +542,13 @@ private:
     static int cellsToWrite(QTextTable *table, int row)
     {
         const int columns = table->columns();
-        const QTextTableCell first = table->cellAt(row, 0);
+        const QTextTableCell first = table->cellAt(row, rowHead(table, row));
         int n = columns;
         if (first.format().hasProperty(prop::RowCells))
             n = std::clamp(first.format().intProperty(prop::RowCells), 1, columns);
         for (int c = columns - 1; c >= n; --c) {
             const QTextTableCell cell = table->cellAt(row, c);
-            if (cell.lastPosition() > cell.firstPosition()) {
+            if (isOwnCell(table, row, c) && cell.lastPosition() > cell.firstPosition()) {
                 n = c + 1;
                 break;
             }
@@ -431,7 +559,7 @@ private:
     void writeRowDefinition(QTextTable *table, int row)
     {
         const int n = cellsToWrite(table, row);
-        const QByteArray kept = table->cellAt(row, 0).format().property(prop::RowDefinition).toByteArray();
+        const QByteArray kept = table->cellAt(row, rowHead(table, row)).format().property(prop::RowDefinition).toByteArray();
         if (!kept.isEmpty() && kept.count("\\cellx") >= n) {
             out_ += kept;
             delim_ = !kept.endsWith(' ');
@@ -492,7 +620,20 @@ private:
     {
         if (!f.hasProperty(QTextFormat::ForegroundBrush) || f.foreground().style() == Qt::NoBrush)
             return 0;
-        const QRgb c = f.foreground().color().rgb() | 0xFF000000u;
+        return colorIndex(f.foreground().color().rgb());
+    }
+
+    // The colour of highlighted text, 0 for none.
+    int highlightIndex(const QTextCharFormat &f)
+    {
+        if (!f.hasProperty(QTextFormat::BackgroundBrush) || f.background().style() == Qt::NoBrush)
+            return 0;
+        return colorIndex(f.background().color().rgb());
+    }
+
+    int colorIndex(QRgb rgb)
+    {
+        const QRgb c = rgb | 0xFF000000u;
         auto it = colorIndex_.constFind(c);
         if (it != colorIndex_.constEnd())
             return it.value();
@@ -512,12 +653,14 @@ private:
                 const QTextCharFormat m = markFormat(block);
                 fontIndex(familyOf(m));
                 colorIndex(m);
+                highlightIndex(m);
             }
             first = false;
             {
                 const QTextCharFormat e = endFormat(block);
                 fontIndex(familyOf(e));
                 colorIndex(e);
+                highlightIndex(e);
             }
             for (auto it = block.begin(); !it.atEnd(); ++it) {
                 const QTextFragment frag = it.fragment();
@@ -526,6 +669,7 @@ private:
                 const QTextCharFormat fmt = frag.charFormat();
                 fontIndex(familyOf(fmt));
                 colorIndex(fmt);
+                highlightIndex(fmt);
                 if (fmt.hasProperty(prop::RawEdgeSerial))
                     lastEdge_.insert(fmt.intProperty(prop::RawEdgeSerial), frag.position());
             }
@@ -563,6 +707,7 @@ private:
         }
         }
         s.color = colorIndex(f);
+        s.highlight = highlightIndex(f);
         s.spacing = f.intProperty(prop::SpacingTwips);
         s.scale = f.hasProperty(prop::ScalePercent) ? f.intProperty(prop::ScalePercent) : 100;
         if (f.verticalAlignment() == QTextCharFormat::AlignSuperScript)
@@ -602,6 +747,7 @@ private:
         }
         if (n.strike != cur_.strike) word(n.strike ? "\\strike" : "\\strike0");
         if (n.color != cur_.color) word("\\cf", n.color);
+        if (n.highlight != cur_.highlight) word("\\highlight", n.highlight);
         if (n.vertical != cur_.vertical) word(n.vertical > 0 ? "\\super" : n.vertical < 0 ? "\\sub" : "\\nosupersub");
         if (n.spacing != cur_.spacing) word("\\expndtw", n.spacing);
         if (n.scale != cur_.scale) word("\\charscalex", n.scale);
@@ -617,11 +763,14 @@ private:
         return int(std::lround(pixels * 15.0));
     }
 
-    void writeParagraph(const QTextBlockFormat &f, bool inTable)
+    // depth: 0 outside tables, 1 in a table's cell, 2 in a nested table's, ...
+    void writeParagraph(const QTextBlockFormat &f, int depth)
     {
         word("\\pard");
-        if (inTable)
+        if (depth > 0)
             word("\\intbl");
+        if (depth > 1)
+            word("\\itap", depth);
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
         if (a & Qt::AlignRight) word("\\qr");
         else if (a & Qt::AlignHCenter) word("\\qc");
@@ -641,6 +790,14 @@ private:
         } else {
             for (const QTextOption::Tab &t : f.tabPositions())
                 word("\\tx", int(std::lround(t.position * 15.0)));
+        }
+        if (f.hasProperty(prop::ListOverride))
+            word("\\ls", f.intProperty(prop::ListOverride));
+        if (f.hasProperty(prop::ListLevel))
+            word("\\ilvl", f.intProperty(prop::ListLevel));
+        if (const QByteArray frame = f.property(prop::ParagraphFrame).toByteArray(); !frame.isEmpty()) {
+            out_ += frame;
+            delim_ = true;
         }
     }
 
@@ -707,6 +864,7 @@ private:
     int lastKept_ = -1;
     int newFonts_ = 0;
     int defaultFont_ = 0;
+    int fileCodePage_ = codepage::Gbk;
     std::vector<QColor> keptColors_;
     QByteArray prologue_;
     QHash<QString, int> fontIndex_;
@@ -714,6 +872,8 @@ private:
     QHash<QRgb, int> colorIndex_;
     WState cur_;
     std::vector<OpenField> openFields_;
+    QByteArray listText_; // the group of a list item's number being written
+    WState listTextState_; // the state in force where it opened
     QSet<std::pair<int, QByteArray>> edgesWritten_; // RTF written before runs by serial (paragraph ends: -2 - serial)
     QHash<int, int> lastEdge_; // serial: the position of the last run that carries it
     QByteArray out_;

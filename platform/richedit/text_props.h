@@ -31,6 +31,12 @@ inline constexpr int RawAfter = QTextFormat::UserProperty + 0x108;
 inline constexpr int RawEdgeSerial = QTextFormat::UserProperty + 0x109;
 inline constexpr int SpacingTwips = QTextFormat::UserProperty + 0x10A; // int: \expndtw, space added between characters
 inline constexpr int ScalePercent = QTextFormat::UserProperty + 0x10B; // int: \charscalex, width of the characters
+// The number of a list item as its file wrote it for readers without lists:
+// the destination word of its group ("listtext", "pntext"), written around
+// the run.
+inline constexpr int ListText = QTextFormat::UserProperty + 0x10C; // QByteArray
+// Highlighting (\highlightN): the run's background is its colour.
+inline constexpr int Highlight = QTextFormat::UserProperty + 0x10D; // bool
 // Paragraph properties, in twips as the file gives them.
 inline constexpr int LeftIndent = QTextFormat::UserProperty + 0x110;
 inline constexpr int RightIndent = QTextFormat::UserProperty + 0x111;
@@ -43,6 +49,13 @@ inline constexpr int TabStops = QTextFormat::UserProperty + 0x117; // QList<int>
 inline constexpr int PageBreakBefore = QTextFormat::UserProperty + 0x118; // bool: the paragraph follows a \page
 inline constexpr int SectionBefore = QTextFormat::UserProperty + 0x119; // QByteArray: the paragraph starts a section (\sect), with its set-up as read
 inline constexpr int RawAtEnd = QTextFormat::UserProperty + 0x11A; // QByteArray: RTF not shown, written before the paragraph's end (with RawEdgeSerial)
+// Lists: the list (\lsN, an entry of the list override table) and the level
+// (\ilvlN) of a paragraph.
+inline constexpr int ListOverride = QTextFormat::UserProperty + 0x11B; // int
+inline constexpr int ListLevel = QTextFormat::UserProperty + 0x11C;    // int
+// Borders and shading of a paragraph as read (\brdrt\brdrs\brdrw10 ...,
+// \shading, \cbpat, \cfpat), written back after its other formats.
+inline constexpr int ParagraphFrame = QTextFormat::UserProperty + 0x11D; // QByteArray
 // Table cells: the first cell of a row holds the row's definition as read
 // (QByteArray, \trowd ... \cellx) and the number of cells the row has.
 inline constexpr int RowDefinition = QTextFormat::UserProperty + 0x120;

@@ -4,6 +4,8 @@
 // Timed as a whole: the project opened, every value read, the template
 // loaded, every marker replaced and the report saved. Last line:
 //   produce_ms=N markers_per_s=N peak_rss_mb=N
+#include "bench/peak_rss.h"
+
 #include "Report/variables/report_production.h"
 #include "platform/dao/dao.h"
 #include "platform/richedit/rich_document.h"
@@ -155,17 +157,6 @@ std::vector<raxo::ReferenceVariable> makeVariables()
     return vars;
 }
 
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -229,6 +220,6 @@ int main(int argc, char **argv)
                 QFile(in.reportPath).size() / (1024.0 * 1024.0));
     std::printf("of which: load %.1f ms, save %.1f ms, database and replacements %.1f ms\n", loads[2], saves[2],
                 ms - loads[2] - saves[2]);
-    std::printf("produce_ms=%.1f markers_per_s=%.0f peak_rss_mb=%.1f\n", ms, r.replaced / (ms / 1000.0), peakRssMb());
+    std::printf("produce_ms=%.1f markers_per_s=%.0f peak_rss_mb=%.1f\n", ms, r.replaced / (ms / 1000.0), bench::peakRssMb());
     return r.replaced == kMarkers ? 0 : 1;
 }

@@ -4,6 +4,8 @@
 // for comparison, in a plain string loop over the same text. Last line:
 //   load_mb_per_s=N save_mb_per_s=N find_all_ms=N peak_rss_mb=N
 //   replace_all_ms=N string_loop_ms=N
+#include "bench/peak_rss.h"
+
 #include "platform/richedit/rich_document.h"
 
 #include <QByteArray>
@@ -66,17 +68,6 @@ QByteArray makeTemplate()
     }
     rtf += "}\r\n";
     return rtf;
-}
-
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : f.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    return 0;
 }
 
 } // namespace
@@ -177,6 +168,6 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "replace-all and the string loop disagree\n");
     std::printf("load_mb_per_s=%.1f save_mb_per_s=%.1f find_all_ms=%.1f peak_rss_mb=%.1f replace_all_ms=%.1f "
                 "string_loop_ms=%.1f\n",
-                mb / loads[1], savedMb / saves[1], finds[1], peakRssMb(), replaces[1], loops[1]);
+                mb / loads[1], savedMb / saves[1], finds[1], bench::peakRssMb(), replaces[1], loops[1]);
     return found == kMarkers && same ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QGridLayout>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -145,6 +146,14 @@ frmFind::frmFind(FindHost &host, QWidget *parent)
     connect(cboFind, &QComboBox::activated, this, findTouched);
     connect(cboReplace, &QComboBox::editTextChanged, this, replaceTouched);
     connect(cboReplace, &QComboBox::activated, this, replaceTouched);
+
+    // The window stays on top of the main window, whose shortcuts keep
+    // working while it is active; an access key of this window's buttons
+    // that is also one of the main window's menus ("全替换(&A)" and
+    // "辅助(&A)") belongs to the button.
+    for (QWidget *child : findChildren<QWidget *>())
+        child->installEventFilter(this);
+    installEventFilter(this);
 
     connect(Againbttn, &QPushButton::clicked, this, &frmFind::findNext);
     connect(Cancelbttn, &QPushButton::clicked, this, &QDialog::close);
@@ -418,6 +427,34 @@ void frmFind::done(int r)
         storeHistories();
     loaded_ = false;
     QDialog::done(r);
+}
+
+QPushButton *frmFind::accessKeyButton(const QKeyEvent *key) const
+{
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::AltModifier)
+        return nullptr;
+    const QKeySequence pressed(QKeyCombination(Qt::AltModifier, Qt::Key(key->key())));
+    for (QPushButton *b : {Againbttn, Cancelbttn, Replacebttn, Allbttn})
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == pressed)
+            return b;
+    return nullptr;
+}
+
+bool frmFind::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+        if (QPushButton *b = accessKeyButton(static_cast<QKeyEvent *>(event))) {
+            // Taking the override keeps the key from the shortcuts; the key
+            // press that follows presses the button.
+            event->accept();
+            if (event->type() == QEvent::KeyPress) {
+                b->setFocus(Qt::ShortcutFocusReason);
+                b->animateClick();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmFind::keyPressEvent(QKeyEvent *event)

@@ -72,8 +72,11 @@ public slots:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The visible, enabled button whose access key the key is, or none.
+    QPushButton *accessKeyButton(const QKeyEvent *key) const;
     void load();
     void storeHistories();
     void applyEnabling();

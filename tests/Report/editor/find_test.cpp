@@ -10,6 +10,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
@@ -611,4 +614,59 @@ TEST_F(Find, ReplaceAllIsNotStartedTwiceAndSurvivesItsWindow)
     EXPECT_EQ(w, nullptr);
     EXPECT_EQ(doc().text(), "x ab ab");
     EXPECT_TRUE(prompter.messages().empty());
+}
+
+// The window's access keys press its own buttons even where the main
+// window's menu bar uses the same letter ("辅助(&A)" and "全替换(&A)").
+TEST_F(Find, AccessKeysPressTheWindowsButtonsBeforeTheMenuBar)
+{
+    QMainWindow main;
+    QMenu *assist = main.menuBar()->addMenu(QStringLiteral("辅助(&A)"));
+    assist->addAction(QStringLiteral("环境设定(&D)..."));
+    int menusShown = 0;
+    QObject::connect(assist, &QMenu::aboutToShow, [&] { ++menusShown; });
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+
+    struct Case {
+        const char *name;
+        Qt::Key key;
+        QString after;
+        int selStart;
+    } cases[] = {
+        {"Alt+N finds the next", Qt::Key_N, "ab ab ab", 3},
+        {"Alt+R replaces the selection and finds the next", Qt::Key_R, "x ab ab", 2},
+        {"Alt+A replaces all", Qt::Key_A, "x x x", 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        prompter.clear();
+        menusShown = 0;
+        doc().setText("ab ab ab");
+        doc().setSelStart(0);
+        doc().setSelLength(2);
+        frmFind w(host, &main);
+        w.ShowFind();
+        w.Replacebttn->click();
+        w.cboFind->setEditText("ab");
+        w.cboReplace->setEditText("x");
+        w.activateWindow();
+        QApplication::setActiveWindow(&w);
+        ASSERT_EQ(QApplication::activeWindow(), &w);
+        w.cboFind->setFocus();
+        int clicks = 0;
+        for (QPushButton *b : {w.Againbttn, w.Replacebttn, w.Allbttn})
+            QObject::connect(b, &QPushButton::clicked, [&] { ++clicks; });
+        QTest::keyClick(w.cboFind->lineEdit(), c.key, Qt::AltModifier);
+        // A button pressed by its access key shows the press before it acts.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return clicks > 0; }, 2000)) << "no button was pressed";
+        for (QWidget *popup = QApplication::activePopupWidget(); popup; popup = QApplication::activePopupWidget())
+            popup->close();
+        EXPECT_EQ(menusShown, 0) << "the menu bar took the key";
+        EXPECT_EQ(clicks, 1);
+        EXPECT_EQ(doc().text(), c.after);
+        EXPECT_EQ(doc().selStart(), c.selStart);
+        EXPECT_EQ(w.cboFind->currentText(), QStringLiteral("ab")) << "the key was typed into the box";
+        w.close();
+    }
 }

@@ -308,11 +308,21 @@ void frmMain::buildToolbars()
     button(ToolbarFun, "SelNew", QStringLiteral("新建"), QStyle::SP_FileIcon, QString(), "document-new");
     button(ToolbarFun, "SelOpen", QStringLiteral("打开"), QStyle::SP_DialogOpenButton, QString(), "document-open");
     button(ToolbarFun, "SelSave", QStringLiteral("保存"), QStyle::SP_DialogSaveButton, QString(), "document-save");
-    button(ToolbarFun, "SelPrint", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView, QString(), "document-print");
+    // The style has no pictures for printing and the clipboard: without the
+    // desktop's own, those buttons show their names rather than a picture
+    // that means something else.
+    auto themed = [](const char *theme, const QString &name) {
+        return QIcon::hasThemeIcon(QString::fromLatin1(theme)) ? QString() : name;
+    };
+    button(ToolbarFun, "SelPrint", QStringLiteral("打印"), QStyle::SP_FileDialogDetailedView,
+           themed("document-print", QStringLiteral("打印")), "document-print");
     button(ToolbarFun, "SelFind", QStringLiteral("查找"), QStyle::SP_FileDialogContentsView, QString(), "edit-find");
-    button(ToolbarFun, "SelCut", QStringLiteral("剪切"), QStyle::SP_DialogDiscardButton, QString(), "edit-cut");
-    button(ToolbarFun, "SelCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder, QString(), "edit-copy");
-    button(ToolbarFun, "SelPaste", QStringLiteral("粘贴"), QStyle::SP_DialogApplyButton, QString(), "edit-paste");
+    button(ToolbarFun, "SelCut", QStringLiteral("剪切"), QStyle::SP_DialogDiscardButton,
+           themed("edit-cut", QStringLiteral("剪切")), "edit-cut");
+    button(ToolbarFun, "SelCopy", QStringLiteral("复制"), QStyle::SP_FileDialogNewFolder,
+           themed("edit-copy", QStringLiteral("复制")), "edit-copy");
+    button(ToolbarFun, "SelPaste", QStringLiteral("粘贴"), QStyle::SP_DialogApplyButton,
+           themed("edit-paste", QStringLiteral("粘贴")), "edit-paste");
     connect(ToolbarFun, &QToolBar::actionTriggered, this,
             [this](QAction *a) { ToolbarFun_ButtonClick(a->objectName()); });
 

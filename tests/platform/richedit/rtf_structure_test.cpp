@@ -3,6 +3,8 @@
 // cells, fields without a result, the document information in the file's own
 // code page, and section breaks right after a table. A saved file saved
 // again gives the same bytes.
+#include "tests/platform/richedit/rtf_groups.h"
+
 #include "platform/richedit/rich_document.h"
 #include "platform/richedit/text_props.h"
 
@@ -31,25 +33,7 @@ namespace {
     return ::testing::AssertionSuccess();
 }
 
-// The group that starts at the first occurrence of start, braces balanced.
-QByteArray groupAt(const QByteArray &rtf, const QByteArray &start, qsizetype from = 0)
-{
-    from = rtf.indexOf(start, from);
-    if (from < 0)
-        return QByteArray();
-    int depth = 0;
-    for (qsizetype i = from; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{')
-            ++depth;
-        else if (rtf[i] == '}' && --depth == 0)
-            return rtf.mid(from, i + 1 - from);
-    }
-    return QByteArray();
-}
+using rtftest::groupAt;
 
 // The paragraph of the saved file that holds the text: from its \pard to
 // its end.

@@ -2,6 +2,8 @@
 // tables, and what the box does not show (page set-up, headers, footers,
 // styles, document information) is written back as it was read, still
 // naming the fonts and colours it named.
+#include "tests/platform/richedit/rtf_groups.h"
+
 #include "platform/richedit/rich_document.h"
 #include "platform/richedit/text_props.h"
 
@@ -47,25 +49,7 @@ const char kTemplate[] =
     "\\pard\\plain \\intbl {\\trowd \\irow1\\irowband1\\lastrow \\ts11\\trgaph108\\trleft-108\\cellx2732\\cellx8412\\row }"
     "\\pard\\plain \\qj \\fs21 {\\f13 \\'bd\\'e1\\'ca\\'f8}{\\*\\shppict{\\pict\\pngblip\\picw1\\pich1 89504e47}}{\\par }}";
 
-// The group that starts at the first occurrence of start, braces balanced.
-QByteArray groupAt(const QByteArray &rtf, const QByteArray &start)
-{
-    const qsizetype from = rtf.indexOf(start);
-    if (from < 0)
-        return QByteArray();
-    int depth = 0;
-    for (qsizetype i = from; i < rtf.size(); ++i) {
-        if (rtf[i] == '\\') {
-            ++i;
-            continue;
-        }
-        if (rtf[i] == '{')
-            ++depth;
-        else if (rtf[i] == '}' && --depth == 0)
-            return rtf.mid(from, i + 1 - from);
-    }
-    return QByteArray();
-}
+using rtftest::groupAt;
 
 QTextTable *onlyTable(const RichDocument &d)
 {

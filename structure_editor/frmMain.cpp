@@ -513,10 +513,16 @@ void frmMain::mnuFileSub_Click(int index)
         }
         CurrentNode = nullptr;
         tableLoaded_ = false;
+        // The heading named a table of the file left behind.
+        labSpread->clear();
         if (FillTableTree(TreeView1, ImageList1)) {
             const int cut = std::max(chosen.lastIndexOf(u'\\'), chosen.lastIndexOf(u'/'));
             StatusPanel[0]->setText(u8("文件: ") + chosen.mid(cut + 1));
-        } else if (IsDatabaseBusy(LastDataErrorNumber(), chosen)) {
+            break;
+        }
+        // Without a tree no file is open, so the panel names none.
+        StatusPanel[0]->clear();
+        if (IsDatabaseBusy(LastDataErrorNumber(), chosen)) {
             reportBusy();
         } else {
             win::messageBox(this, u8("选择数据库类型错误，请重新选择"), kTitle, win::Buttons::Ok,

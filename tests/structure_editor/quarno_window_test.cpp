@@ -1016,5 +1016,30 @@ TEST_F(WindowTest, SuiteSampleProjectTakesAnInsertedColumn)
 }
 #endif
 
+// Choosing another file ends the shown table: the grid's heading no longer
+// names it, and the file panel names only a file whose tree is shown.
+TEST_F(WindowTest, AnotherFileClearsHeadingOfTableNoLongerShown)
+{
+    const QString second = dir + QStringLiteral("/second.mdb");
+    ASSERT_TRUE(QFile::copy(dbPath, second));
+    const QString bad = dir + QStringLiteral("/bad.mdb");
+    testenv::writeFile(bad, "not a database");
+    struct Case {
+        QString file;
+        QString panel;
+    };
+    for (const Case &c : {Case{second, QStringLiteral("文件: second.mdb")}, Case{bad, QString()}}) {
+        SCOPED_TRACE(c.file.toStdString());
+        openDatabase(dbPath);
+        clickNode(kCode);
+        ASSERT_EQ(window->labSpread->text(), QStringLiteral("3-2: 银行存款明细表"));
+        prompter->clear();
+        openDatabase(c.file);
+        EXPECT_EQ(window->labSpread->text(), QString());
+        EXPECT_EQ(window->StatusPanel[0]->text(), c.panel);
+        EXPECT_EQ(cell(1, 1), QString());
+    }
+}
+
 } // namespace
 } // namespace quarno::test

@@ -9,6 +9,7 @@
 #include "platform/win/numbers.h"
 
 #include <QDate>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -56,12 +57,30 @@ QString numberText(double v)
     return v < 0 ? u'-' + text : text;
 }
 
-// A date typed as text ("2003-06-30", "2003/6/30", "2003.6.30") in the form
-// DateNumToStr gives; empty when the text is no such date.
+// A date written the Chinese way, "2003年6月30日" (blanks allowed around
+// the parts); no date when the text is anything else.
+std::optional<QDate> chineseDateOf(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// A date typed as text ("2003-06-30", "2003/6/30", "2003.6.30",
+// "2003年6月30日") in the form DateNumToStr gives; empty when the text is
+// no such date.
 QString dateTextOf(const QString &text)
 {
-    const std::optional<QDateTime> d = dao::parseDate(text);
-    return d ? d->date().toString(QStringLiteral("yyyy/M/d")) : QString();
+    const QString form = QStringLiteral("yyyy/M/d");
+    if (const std::optional<QDateTime> d = dao::parseDate(text))
+        return d->date().toString(form);
+    if (const std::optional<QDate> d = chineseDateOf(text))
+        return d->toString(form);
+    return QString();
 }
 
 int letterIndex(const QString &letter)

@@ -9,6 +9,7 @@
 #include "platform/win/numbers.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <cmath>
@@ -81,6 +82,30 @@ QString dateTextOf(const QString &text)
     if (const std::optional<QDate> d = chineseDateOf(text))
         return d->toString(form);
     return QString();
+}
+
+// The text with the full-width forms of a Chinese input method (digits,
+// signs, separators, the ideographic blank) in their ASCII forms.
+QString halfWidth(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return t;
+}
+
+// A number typed as text, with or without group separators; 0 when the
+// text is no number.
+double typedNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : 0;
 }
 
 int letterIndex(const QString &letter)
@@ -205,9 +230,13 @@ QString ReadCellByFormat(const QString &cell, const QString &format, qint16 text
         if (n != 0)
             return DateNumToStr(n);
         // A date the user typed as text reaches the database as that date.
-        return dateTextOf(GetCellStr(cell));
+        return dateTextOf(halfWidth(GetCellStr(cell)));
     }
-    return numberText(GetCellDouble(cell));
+    double v = 0;
+    if (XlsGetDouble(v, cell) == 1)
+        return numberText(v);
+    // Figures typed in the input method's full-width mode are still figures.
+    return numberText(typedNumber(halfWidth(GetCellStr(cell))));
 }
 
 void MatchHeaderColumns(const QString &first, qint16 count, QStringList &letters)

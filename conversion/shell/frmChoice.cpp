@@ -5,6 +5,7 @@
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -37,9 +38,11 @@ frmChoice::frmChoice(ChoiceModel &model, const QString &caption, QWidget *parent
     for (int i = 0; i < 4; ++i) {
         auto *b = new QPushButton(QString::fromUtf16(kTexts[i]), this);
         b->setObjectName(QStringLiteral("cmdOkCancel%1").arg(i));
-        // Enter presses no button of its own accord.
+        // Enter presses no button of its own accord: only the button that
+        // has the focus, as Space does (see eventFilter).
         b->setAutoDefault(false);
         b->setDefault(false);
+        b->installEventFilter(this);
         cmdOkCancel[size_t(i)] = b;
         buttons->addWidget(b);
         connect(b, &QPushButton::clicked, this, [this, i] { Press(Button(i)); });
@@ -97,6 +100,21 @@ void frmChoice::reject()
     model_.ClearChoice();
     model_.DoRead = false;
     QDialog::reject();
+}
+
+bool frmChoice::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        auto *button = qobject_cast<QPushButton *>(watched);
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (button && button->isEnabled()
+            && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            button->click();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void frmChoice::showEvent(QShowEvent *event)

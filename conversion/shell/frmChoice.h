@@ -41,6 +41,8 @@ public slots:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Enter on a focused button presses it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void updateExecute();

@@ -9,6 +9,8 @@
 #include "platform/win/numbers.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 #include <limits>
@@ -56,12 +58,54 @@ QString numberText(double v)
     return v < 0 ? u'-' + text : text;
 }
 
-// A date typed as text ("2003-06-30", "2003/6/30", "2003.6.30") in the form
-// DateNumToStr gives; empty when the text is no such date.
+// A date written the Chinese way, "2003年6月30日" (blanks allowed around
+// the parts); no date when the text is anything else.
+std::optional<QDate> chineseDateOf(const QString &text)
+{
+    static const QRegularExpression form(
+        QStringLiteral("^\\s*(\\d{4})\\s*年\\s*(\\d{1,2})\\s*月\\s*(\\d{1,2})\\s*日\\s*$"));
+    const QRegularExpressionMatch m = form.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    const QDate d(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    return d.isValid() ? std::optional<QDate>(d) : std::nullopt;
+}
+
+// A date typed as text ("2003-06-30", "2003/6/30", "2003.6.30",
+// "2003年6月30日") in the form DateNumToStr gives; empty when the text is
+// no such date.
 QString dateTextOf(const QString &text)
 {
-    const std::optional<QDateTime> d = dao::parseDate(text);
-    return d ? d->date().toString(QStringLiteral("yyyy/M/d")) : QString();
+    const QString form = QStringLiteral("yyyy/M/d");
+    if (const std::optional<QDateTime> d = dao::parseDate(text))
+        return d->date().toString(form);
+    if (const std::optional<QDate> d = chineseDateOf(text))
+        return d->toString(form);
+    return QString();
+}
+
+// The text with the full-width forms of a Chinese input method (digits,
+// signs, separators, the ideographic blank) in their ASCII forms.
+QString halfWidth(const QString &text)
+{
+    QString t = text;
+    for (QChar &c : t) {
+        const char16_t u = c.unicode();
+        if (u >= 0xFF01 && u <= 0xFF5E)
+            c = QChar(char16_t(u - 0xFF01 + 0x21));
+        else if (u == 0x3000)
+            c = QChar(u' ');
+    }
+    return t;
+}
+
+// A number typed as text, with or without group separators; 0 when the
+// text is no number.
+double typedNumber(const QString &text)
+{
+    bool ok = false;
+    const double v = QLocale::c().toDouble(text.trimmed(), &ok);
+    return ok && std::isfinite(v) ? v : 0;
 }
 
 int letterIndex(const QString &letter)
@@ -186,9 +230,13 @@ QString ReadCellByFormat(const QString &cell, const QString &format, qint16 text
         if (n != 0)
             return DateNumToStr(n);
         // A date the user typed as text reaches the database as that date.
-        return dateTextOf(GetCellStr(cell));
+        return dateTextOf(halfWidth(GetCellStr(cell)));
     }
-    return numberText(GetCellDouble(cell));
+    double v = 0;
+    if (XlsGetDouble(v, cell) == 1)
+        return numberText(v);
+    // Figures typed in the input method's full-width mode are still figures.
+    return numberText(typedNumber(halfWidth(GetCellStr(cell))));
 }
 
 void MatchHeaderColumns(const QString &first, qint16 count, QStringList &letters)

@@ -401,3 +401,45 @@ TEST(ProgressWindow, ConfirmedCancelMayBeTakenOverByTheDriver)
     EXPECT_FALSE(g.isVisible());
     EXPECT_EQ(testenv::readFile(run.original), QByteArray("half written"));
 }
+
+// Enter (either key) on the button that has the focus presses that button,
+// as Space does; Enter in the list presses none.
+TEST(ChoiceDialogs, EnterPressesTheFocusedButtonOnly)
+{
+    struct Case {
+        const char *what;
+        int focus; // a button, or -1 for the list
+        Qt::Key key;
+        bool open; // the dialog is still open afterwards
+        bool doRead;
+        int selected; // lines selected afterwards (while open)
+    } cases[] = {
+        {"全选择 Return", frmChoice::SelectAll, Qt::Key_Return, true, false, 8},
+        {"全解除 Enter", frmChoice::ClearAll, Qt::Key_Enter, true, false, 0},
+        {"执行 Return", frmChoice::Execute, Qt::Key_Return, false, true, 0},
+        {"执行 Enter", frmChoice::Execute, Qt::Key_Enter, false, true, 0},
+        {"退出 Return", frmChoice::Quit, Qt::Key_Return, false, false, 0},
+        {"list Return", -1, Qt::Key_Return, true, false, 2},
+    };
+    for (const Case &c : cases) {
+        ChoiceModel m = readModel();
+        frmReadChoice d(m);
+        d.show();
+        d.activateWindow();
+        clickLine(d, 2);
+        clickLine(d, 5, Qt::ControlModifier);
+        QWidget *target = c.focus < 0 ? static_cast<QWidget *>(d.lstData0)
+                                      : static_cast<QWidget *>(d.cmdOkCancel[size_t(c.focus)]);
+        target->setFocus();
+        QTest::keyClick(target, c.key, c.key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier);
+        EXPECT_EQ(d.isVisible(), c.open) << c.what;
+        EXPECT_EQ(m.DoRead, c.doRead) << c.what;
+        if (c.open) {
+            EXPECT_EQ(int(d.lstData0->selectedItems().size()), c.selected) << c.what;
+        } else if (c.doRead) {
+            ASSERT_EQ(m.SelectedCount(), 2) << c.what;
+            EXPECT_EQ(m.SelectedIndex(0), 2) << c.what;
+            EXPECT_EQ(m.SelectedIndex(1), 5) << c.what;
+        }
+    }
+}

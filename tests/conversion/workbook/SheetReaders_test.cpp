@@ -521,3 +521,64 @@ TEST(ReadCellByFormat, NumbersAsPlainDecimalTextOfFifteenDigits)
     EXPECT_EQ("", ReadCellByFormat("B3", "yyyy-mm-dd", 0));
     XlsCloseBook(XLS_CURRENT_BOOK);
 }
+
+// A date typed as text into a date column, in the forms users type: the
+// numeric forms and the Chinese one with 年, 月 and 日. What is no date
+// gives no date.
+TEST(ReadCellByFormat, DatesTypedAsText)
+{
+    const QString path = testenv::freshDir("typed_dates") + "/d.xls";
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    struct Case {
+        const char *typed;
+        const char *stored;
+    };
+    const Case cases[] = {
+        {"2003-06-30", "2003/6/30"},        {"2003/6/1", "2003/6/1"},
+        {"2003年6月1日", "2003/6/1"},       {" 2003 年 06 月 01 日 ", "2003/6/1"},
+        {"2003年12月31日", "2003/12/31"},   {"2003年2月30日", ""},
+        {"2003年6月", ""},                  {"2003年6月1日x", ""},
+        {"6月1日", ""},
+    };
+    int r = 1;
+    for (const Case &c : cases) {
+        const QString ref = "A" + QString::number(r++);
+        XlsPutStr(QString::fromUtf8(c.typed), ref);
+        EXPECT_EQ(QString::fromUtf8(c.stored), ReadCellByFormat(ref, "yyyy-mm-dd", 0)) << c.typed;
+    }
+    XlsCloseBook(XLS_CURRENT_BOOK);
+}
+
+// Figures typed with a Chinese input method in its full-width mode
+// (１２，３４５．６０) are the same figures as their ASCII forms; what reads as
+// no number still gives 0.
+TEST(ReadCellByFormat, FullWidthFiguresTypedAsText)
+{
+    const QString path = testenv::freshDir("full_width") + "/f.xls";
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsOpenBook(path, 1, h));
+    struct Case {
+        const char *typed;
+        const char *format;
+        const char *stored;
+    };
+    const char *amount = "###,###,###,##0.00;-###,###,###,##0.00;\"\"";
+    const Case cases[] = {
+        {"１２，３４５．６０", amount, "12345.6"},
+        {"－５００", amount, "-500"},
+        {"\u3000７５\u3000", "", "75"},
+        {"12,345.60", amount, "12345.6"},
+        {"壹佰", amount, "0"},
+        {"１２ａ", amount, "0"},
+        {"２００３－０６－３０", "yyyy-mm-dd", "2003/6/30"},
+        {"２００３年６月１日", "yyyy-mm-dd", "2003/6/1"},
+    };
+    int r = 1;
+    for (const Case &c : cases) {
+        const QString ref = "A" + QString::number(r++);
+        XlsPutStr(QString::fromUtf8(c.typed), ref);
+        EXPECT_EQ(QString::fromUtf8(c.stored), ReadCellByFormat(ref, QString::fromUtf8(c.format), 0)) << c.typed;
+    }
+    XlsCloseBook(XLS_CURRENT_BOOK);
+}

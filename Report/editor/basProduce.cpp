@@ -2,7 +2,9 @@
 
 #include "platform/win/sysinfo.h"
 
+#include <QAbstractButton>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QCoreApplication>
@@ -75,6 +77,15 @@ void CentreOnScreen(QWidget *w)
     const QRect area = screen->availableGeometry();
     const QSize size = w->sizeHint().expandedTo(w->size());
     w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
+}
+
+bool EscapePresses(QKeyEvent *event, QAbstractButton *button)
+{
+    if (event->key() != Qt::Key_Escape || event->modifiers() != Qt::NoModifier)
+        return false;
+    button->click();
+    event->accept();
+    return true;
 }
 
 } // namespace raxo

@@ -10,7 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+class QAbstractButton;
 class QComboBox;
+class QKeyEvent;
 class QWidget;
 
 namespace raxo {
@@ -35,6 +37,10 @@ QString MakePath(const QString &folder, const QString &fileName);
 
 // Places a window in the middle of its screen's free area.
 void CentreOnScreen(QWidget *w);
+
+// Esc (without modifiers) presses button, as the dialogs' cancel key: true
+// when the key was taken.
+bool EscapePresses(QKeyEvent *event, QAbstractButton *button);
 
 // Sets the text of an editable combo box; on a list-only one, chooses the
 // entry of exactly that text, or no entry when there is none.

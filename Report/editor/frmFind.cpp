@@ -1,5 +1,6 @@
 #include "Report/editor/frmFind.h"
 
+#include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "platform/richedit/rich_text_box.h"
 #include "platform/win/prompter.h"
@@ -459,11 +460,8 @@ bool frmFind::eventFilter(QObject *watched, QEvent *event)
 
 void frmFind::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        Cancelbttn->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePresses(event, Cancelbttn))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace raxo

@@ -338,11 +338,8 @@ void frmFontSet::showError(const QString &what)
 void frmFontSet::keyPressEvent(QKeyEvent *event)
 {
     // Esc is "取消(&C)"; the close box leaves SelDoFlag as the caller set it.
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOk[1]->click();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePresses(event, cmdOk[1]))
+        QDialog::keyPressEvent(event);
 }
 
 void ReadSelectionFont(const richedit::RichDocument &doc, frmFontSet &dlg)

@@ -128,12 +128,8 @@ void frmLocate::cmdOkClick(int index)
 
 void frmLocate::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOk[1]->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePresses(event, cmdOk[1]))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace raxo

@@ -1,5 +1,6 @@
 #include "Report/variables/frmAddVar.h"
 
+#include "Report/editor/basProduce.h"
 #include "Report/variables/basMaster.h"
 #include "platform/win/prompter.h"
 
@@ -233,12 +234,8 @@ void frmAddVar::cmdOkClick(int index)
 
 void frmAddVar::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOk[1]->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePresses(event, cmdOk[1]))
+        QDialog::keyPressEvent(event);
 }
 
 } // namespace raxo

@@ -123,12 +123,8 @@ void frmParamVarAdd::cmdOkClick(int index)
 
 void frmParamVarAdd::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        cmdOk[1]->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    if (!EscapePresses(event, cmdOk[1]))
+        QDialog::keyPressEvent(event);
 }
 
 QString PickVariable(QWidget *owner, const QString &preselect)

@@ -332,13 +332,9 @@ void frmVarSet::closeEvent(QCloseEvent *event)
 
 void frmVarSet::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc leaves as "返回(&C)" does, asking before changes are dropped.
-        cmdAdd[3]->click();
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
+    // Esc leaves as "返回(&C)" does, asking before changes are dropped.
+    if (!EscapePresses(event, cmdAdd[3]))
+        QDialog::keyPressEvent(event);
 }
 
 void ShowVariableCatalogue(QWidget *owner, const frmVarSet::RefillNames &refill)

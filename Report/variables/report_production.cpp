@@ -19,11 +19,6 @@ const QString kFirmField = QStringLiteral("Field11");
 // What a marker bound to a table without records becomes.
 const QString kNoRecordValue = QStringLiteral("     ");
 
-QString textOf(const QVariant &v)
-{
-    return v.isValid() && !v.isNull() ? dao::valueText(v) : QString();
-}
-
 // One table of the project as far as production has read it: the stored
 // names, the record count and the columns read, each as valueText gives its
 // values in stored record order.
@@ -147,34 +142,12 @@ QString RowErrorText(const QString &name)
     return QStringLiteral("参照变量") + name + QStringLiteral("所在纪录行数有误！");
 }
 
-std::vector<ReferenceVariable> ReadVariables(dao::Database &master)
-{
-    std::vector<ReferenceVariable> rows;
-    dao::Recordset rs = master.openRecordset(kVariableQuery, dao::dbOpenSnapshot);
-    while (!rs.eof()) {
-        ReferenceVariable v;
-        v.name = textOf(rs.value(0));
-        v.describe = textOf(rs.value(1));
-        v.table = textOf(rs.value(2));
-        v.field = textOf(rs.value(3));
-        const QVariant no = rs.value(4);
-        if (no.isValid() && !no.isNull()) {
-            bool ok = false;
-            const qint64 n = no.toLongLong(&ok);
-            if (ok)
-                v.recordNo = n;
-        }
-        rows.push_back(std::move(v));
-        rs.moveNext();
-    }
-    rs.close();
-    return rows;
-}
+std::vector<ReferenceVariable> ReadVariables(const dao::Database &master) { return ReadVarList(master); }
 
 std::vector<ReferenceVariable> ReadMasterVariables()
 {
-    dao::Database master = dao::defaultWorkspace().openDatabase(MakePath(QStringLiteral("."), QStringLiteral("raxo.mst")));
-    std::vector<ReferenceVariable> rows = ReadVariables(master);
+    dao::Database master = OpenMaster();
+    std::vector<ReferenceVariable> rows = ReadVarList(master);
     master.close();
     return rows;
 }

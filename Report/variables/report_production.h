@@ -4,6 +4,8 @@
 // the benchmark and the tests call it directly.
 #pragma once
 
+#include "Report/variables/basMaster.h"
+
 #include <QString>
 #include <QVariant>
 
@@ -16,22 +18,13 @@ class Database;
 
 namespace raxo {
 
-// One row of the catalogue as production reads it.
-struct ReferenceVariable {
-    QString name;      // VarName
-    QString describe;  // VarDescribe
-    QString table;     // TableName
-    QString field;     // FieldName
-    std::optional<qint64> recordNo; // RecordNo, counted from 1; none when Null
-};
+// One row of the catalogue as production reads it: a VarList row (a Null
+// RecordNo has no value).
+using ReferenceVariable = VarRow;
 
-// The query production reads the catalogue with.
-inline const QString kVariableQuery =
-    QStringLiteral("SELECT VarName,VarDescribe,TableName,FieldName,RecordNo FROM VarList");
-
-// Every catalogue row in the order the query gives them (Null texts read as
-// empty texts). Throws dao::Error when the catalogue cannot be read.
-std::vector<ReferenceVariable> ReadVariables(dao::Database &master);
+// Every catalogue row in stored order (Null texts read as empty texts).
+// Throws dao::Error when the catalogue cannot be read.
+std::vector<ReferenceVariable> ReadVariables(const dao::Database &master);
 
 // The master database of the program folder ("raxo.mst") and its rows.
 // Throws dao::Error when it cannot be opened or read.

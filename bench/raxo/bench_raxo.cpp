@@ -4,6 +4,7 @@
 // Timed as a whole: the project opened, every value read, the template
 // loaded, every marker replaced and the report saved. Last line:
 //   produce_ms=N markers_per_s=N peak_rss_mb=N
+#include "bench/marker_template.h"
 #include "bench/peak_rss.h"
 
 #include "Report/variables/report_production.h"
@@ -16,7 +17,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QString>
-#include <QStringEncoder>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -32,56 +32,7 @@ constexpr int kDataTables = 4;
 constexpr int kRows = 500;
 constexpr qsizetype kTargetBytes = 2 * 1024 * 1024;
 
-QByteArray gbkEscaped(const QString &s)
-{
-    QByteArray out;
-    const QByteArray g = QStringEncoder("GBK").encode(s);
-    for (unsigned char c : g) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\'%02x", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
 QString varName(int i) { return QStringLiteral("变量%1").arg(i, 3, 10, QLatin1Char('0')); }
-
-// One paragraph per marker; variable i % 100 at marker i, so that every
-// variable's ten markers are spread over the whole template.
-QByteArray makeTemplate()
-{
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " +
-                     gbkEscaped(QStringLiteral("宋体")) + ";}{\\f1\\fnil\\fcharset134 " +
-                     gbkEscaped(QStringLiteral("黑体")) +
-                     ";}}\r\n{\\colortbl ;\\red128\\green128\\blue128;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1";
-    const QByteArray sentence =
-        gbkEscaped(QStringLiteral("本次资产评估采用成本法与收益法，评估基准日为二零二六年十二月三十一日，评估结论如下所述。"));
-    const qsizetype per = kTargetBytes / kMarkers;
-    for (int i = 0; i < kMarkers; ++i) {
-        QByteArray para = "\\pard";
-        para += (i % 7 == 0) ? "\\qc" : (i % 5 == 0 ? "\\qj\\li420" : "");
-        para += "\\f0\\fs21 ";
-        para += gbkEscaped(QStringLiteral("第%1项：").arg(i));
-        para += "\\cf1\\protect  \\{_" + gbkEscaped(varName(i % kVariables)) + "_\\} \\cf0\\protect0 ";
-        bool bold = false;
-        while (para.size() < per - 16) {
-            para += sentence;
-            para += bold ? "\\b0 " : "\\b ";
-            bold = !bold;
-            para += "Latin text, 12.5%; ";
-        }
-        if (bold)
-            para += "\\b0";
-        para += "\\par\r\n";
-        rtf += para;
-    }
-    rtf += "}\r\n";
-    return rtf;
-}
 
 dao::FieldDef field(const QString &name, dao::FieldType type, int size = 0)
 {
@@ -168,7 +119,10 @@ int main(int argc, char **argv)
     QTemporaryDir dir;
     if (!dir.isValid())
         return 1;
-    const QByteArray rtf = makeTemplate();
+    // Variable i % 100 at marker i, so that every variable's ten markers
+    // are spread over the whole template.
+    const QByteArray rtf =
+        bench::makeMarkerTemplate(kMarkers, kTargetBytes, [](int i) { return varName(i % kVariables); });
     QFile t(dir.filePath(QStringLiteral("T.rtf")));
     if (!t.open(QIODevice::WriteOnly) || t.write(rtf) != rtf.size())
         return 1;

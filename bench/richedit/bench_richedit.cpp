@@ -4,6 +4,7 @@
 // for comparison, in a plain string loop over the same text. Last line:
 //   load_mb_per_s=N save_mb_per_s=N find_all_ms=N peak_rss_mb=N
 //   replace_all_ms=N string_loop_ms=N
+#include "bench/marker_template.h"
 #include "bench/peak_rss.h"
 
 #include "platform/richedit/rich_document.h"
@@ -13,7 +14,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QString>
-#include <QStringEncoder>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,52 +24,6 @@ namespace {
 constexpr int kMarkers = 1000;
 constexpr qsizetype kTargetBytes = 2 * 1024 * 1024;
 
-QByteArray gbkEscaped(const char *utf8)
-{
-    QByteArray out;
-    const QString s = QString::fromUtf8(utf8);
-    const QByteArray g = QStringEncoder("GBK").encode(s);
-    for (unsigned char c : g) {
-        if (c < 0x80) {
-            out += char(c);
-        } else {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\'%02x", c);
-            out += buf;
-        }
-    }
-    return out;
-}
-
-QByteArray makeTemplate()
-{
-    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " + gbkEscaped("宋体") +
-                     ";}{\\f1\\fnil\\fcharset134 " + gbkEscaped("黑体") +
-                     ";}}\r\n{\\colortbl ;\\red128\\green128\\blue128;\\red255\\green0\\blue0;}\r\n\\viewkind4\\uc1";
-    const QByteArray sentence = gbkEscaped("本次资产评估采用成本法与收益法，评估基准日为二零二六年十二月三十一日，评估结论如下所述。");
-    const qsizetype per = kTargetBytes / kMarkers;
-    for (int i = 0; i < kMarkers; ++i) {
-        QByteArray para = "\\pard";
-        para += (i % 7 == 0) ? "\\qc" : (i % 5 == 0 ? "\\qj\\li420" : "");
-        para += "\\f0\\fs21 ";
-        para += gbkEscaped("第") + QByteArray::number(i) + gbkEscaped("项：");
-        para += "\\cf1\\protect  \\{_" + gbkEscaped("变量") + QByteArray::number(i) + "_\\} \\cf0\\protect0 ";
-        bool bold = false;
-        while (para.size() < per - 16) {
-            para += sentence;
-            para += bold ? "\\b0 " : "\\b ";
-            bold = !bold;
-            para += "Latin text, 12.5%; ";
-        }
-        if (bold)
-            para += "\\b0";
-        para += "\\par\r\n";
-        rtf += para;
-    }
-    rtf += "}\r\n";
-    return rtf;
-}
-
 } // namespace
 
 int main(int argc, char **argv)
@@ -78,7 +32,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
 
-    const QByteArray rtf = makeTemplate();
+    const QByteArray rtf =
+        bench::makeMarkerTemplate(kMarkers, kTargetBytes, [](int i) { return QStringLiteral("变量%1").arg(i); });
     const double mb = rtf.size() / (1024.0 * 1024.0);
     std::vector<double> loads, saves, finds;
     QByteArray saved;

@@ -608,7 +608,46 @@ TEST_P(FullSample, SummarySheetsAndFormulaSheet)
     EXPECT_GT(spotsSeen, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("full-general.txt", "full-second.txt"));
+INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("g-full.txt", "s-full.txt"));
+
+// A new user's first export of each kind on each sample project: every
+// table the run writes has its column definitions, and the run ends without
+// a warning. (The small samples' catalogues are short, so their declaration
+// export names the formula cells it cannot list, ShortCatalogue.)
+class SampleExports : public Steps, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SampleExports, EachKindEndsWithoutAWarning)
+{
+    makeProjectFrom(testenv::sourceDir() + "/tools/projects/" + GetParam());
+    const bool shortCatalogue = !QString::fromLatin1(GetParam()).contains(QStringLiteral("full"));
+    for (qint16 kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(books + kBook);
+        prompter.clear();
+        ctx.Finished = false;
+        ctx.Break = false;
+        ctx.SaveChoice = ChoiceModel{};
+        std::vector<int> all;
+        if (kind == 1) {
+            ASSERT_GT(LoadTables(kDb), 0);
+            for (size_t i = 0; i < workList(2, true).size(); ++i)
+                all.push_back(int(i));
+        }
+        runExport(kind, all);
+        ASSERT_TRUE(ctx.Finished);
+        if (kind == 0 && shortCatalogue) {
+            ASSERT_EQ(1, prompter.texts().size());
+            EXPECT_TRUE(prompter.texts().front().startsWith(QStringLiteral("以下内容未能写入:\n计算公式表未列出")))
+                << prompter.texts().front().toStdString();
+            EXPECT_FALSE(prompter.texts().front().contains(QStringLiteral("未能生成")));
+        } else {
+            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleExports,
+                         ::testing::Values("general.txt", "second.txt", "g-full.txt", "s-full.txt"));
 
 // ---------------------------------------------------------------- imports
 

@@ -242,7 +242,7 @@ int main(int argc, char **argv)
     // 3. Declaration export of every table of the full general-chart sample.
     const QString fullDb = QStringLiteral("P2.mdb");
     const QString fullError =
-        tools::makeProject(QStringLiteral(NUSK_PROGRAM_DIR "/projects/full-general.txt"), dataDir + fullDb, true);
+        tools::makeProject(QStringLiteral(NUSK_PROGRAM_DIR "/projects/g-full.txt"), dataDir + fullDb, true);
     if (!fullError.isEmpty())
         die(QStringLiteral("full project: ") + fullError);
     if (LoadTables(fullDb) <= 0)

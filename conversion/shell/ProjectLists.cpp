@@ -184,6 +184,25 @@ struct BookCloser {
 
 QString cell(const char *ref) { return GetCellStr(CELL(QString::fromLatin1(ref), 0, 0)); }
 
+// A text of the cover: the cell of column C, whose formula shows the text
+// after the colon of its label cell in column A. When C holds no text (a
+// workbook saved by another spreadsheet program may keep 0 or nothing as
+// the formula's result), the text after the colon of the label cell.
+QString coverText(const char *textCell, const char *labelCell)
+{
+    int32_t type = 0;
+    if (XlsGetType(type, CELL(QString::fromLatin1(textCell), 0, 0)) == 1 && type == XLS_TYPE_TEXT) {
+        const QString text = cell(textCell);
+        if (!text.isEmpty())
+            return text;
+    }
+    const QString label = cell(labelCell);
+    qsizetype colon = label.indexOf(u':');
+    if (colon < 0)
+        colon = label.indexOf(u'\uFF1A');
+    return colon < 0 ? QString() : label.mid(colon + 1).trimmed();
+}
+
 } // namespace
 
 QString ListLineName(const QString &fileName)
@@ -270,9 +289,9 @@ void ListWorkbooks(ListWindow &window, const QString &workbookFolder)
                 continue;
             ProjectLine line;
             line.Name = ListLineName(name);
-            line.ProjectName = cell("C6");
-            line.Client = cell("C9");
-            line.BaseDate = cell("C15");
+            line.ProjectName = coverText("C6", "A6");
+            line.Client = coverText("C9", "A9");
+            line.BaseDate = coverText("C15", "A15");
             showListed(window, line, QStringLiteral("EXCEL目录: ") + workbookFolder, QStringLiteral("读入"));
             listed = true;
         }

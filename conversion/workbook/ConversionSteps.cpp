@@ -75,6 +75,44 @@ QString readFault(SheetReadFailure why, qint16 sheet)
     return QStringLiteral("读取工作表时出错");
 }
 
+// How a layout column is named to the user: its caption on one line.
+QString columnName(const ColumnDef &c)
+{
+    QString name = c.Caption;
+    name.remove(u'\\').remove(QChar(10));
+    return name.trimmed().isEmpty() ? c.FieldName : name.trimmed();
+}
+
+// What a sheet that was read left out: fields the data table lacks, rows
+// below a detail sheet's last row, texts cut to their field's size.
+QStringList readShortfalls(const TableJob &job, const ColumnLayout &layout, const SheetReadOutcome &outcome)
+{
+    QStringList lines;
+    const QString table = tableLine(job);
+    if (!outcome.missingFields.isEmpty())
+        lines << table + QStringLiteral(":数据表中没有字段") + outcome.missingFields.join(QStringLiteral("、")) +
+                     QStringLiteral(",这些列未能读入");
+    if (outcome.unreadFrom > 0)
+        lines << table + QStringLiteral(":第%1行以下的内容未读入(只读到B1所记的末行第%2行)")
+                             .arg(outcome.unreadFrom)
+                             .arg(outcome.unreadFrom - 1);
+    if (!outcome.cutTexts.empty()) {
+        QStringList columns;
+        for (const CutTexts &cut : outcome.cutTexts) {
+            const qsizetype c = cut.column;
+            const QString name = c < qsizetype(layout.Columns.size()) ? columnName(layout.Columns[size_t(c)])
+                                                                     : QString::number(c + 1);
+            QString cells = cut.cells.join(QStringLiteral("、"));
+            if (cut.count > cut.cells.size())
+                cells += QStringLiteral("等%1处").arg(cut.count);
+            columns << QStringLiteral("“%1”(%2)").arg(name, cells);
+        }
+        lines << table + QStringLiteral(":以下列的文字超出字段长度,读入时被截断:") +
+                     columns.join(QStringLiteral("、"));
+    }
+    return lines;
+}
+
 // The sheet of a job that wrote nothing says so in A1: a text that is no
 // table code, so that a detail import passes the sheet over and a
 // declaration import does not take it for the table's.
@@ -239,7 +277,7 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
         return;
     const int k = ctx.G_StepIndex;
     QString notRead;
-    QString leftOut;
+    QStringList leftOut;
     QString code;
     try {
         InstallCaptionFillers();
@@ -268,9 +306,8 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
                 notRead = readFault(outcome.failure == SheetReadFailure::None ? SheetReadFailure::Error
                                                                               : outcome.failure,
                                     s);
-            else if (!outcome.missingFields.isEmpty())
-                leftOut = tableLine(job) + QStringLiteral(":数据表中没有字段") +
-                          outcome.missingFields.join(QStringLiteral("、")) + QStringLiteral(",这些列未能读入");
+            else
+                leftOut = readShortfalls(job, layout, outcome);
             ctx.SetProgressValue(k * kProgressPerJob);
         }
         if (!notRead.isEmpty())
@@ -283,8 +320,7 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
         ctx.TablesNotDone << notRead;
     else
         ctx.TablesRead << code;
-    if (!leftOut.isEmpty())
-        ctx.PartsLeftOut << leftOut;
+    ctx.PartsLeftOut << leftOut;
 
     ctx.G_StepIndex = qint16(k + 1);
     const int count = detail ? ctx.ReadChoice.SelectedCount() : ctx.G_StepCount;

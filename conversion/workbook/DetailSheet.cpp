@@ -43,8 +43,8 @@ ValueKind valueKind(const QString &format)
 }
 
 // One value by its column's format: text as text, a date as its day
-// number, anything else as the number it reads as. A date that cannot be
-// read leaves the cell empty.
+// number, anything else as the number it reads as (a figure that is no
+// number keeps its text). A date that cannot be read leaves the cell empty.
 void putValue(const QString &value, ValueKind kind, const QString &ref)
 {
     if (value.isEmpty())
@@ -60,7 +60,7 @@ void putValue(const QString &value, ValueKind kind, const QString &ref)
         break;
     }
     case ValueKind::Number:
-        XlsPutDouble(SafeCDbl(value), ref);
+        FramePutFigure(value, ref);
         break;
     }
 }

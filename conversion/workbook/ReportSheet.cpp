@@ -86,7 +86,7 @@ bool reportWidths(const std::vector<ColumnDef> &cols, bool remarksColumn, std::v
     std::vector<double> values;
     for (const ColumnDef &c : cols) {
         const std::optional<double> v = win::parseNumber(c.Width);
-        if (!v || !std::isfinite(*v) || *v < 0) {
+        if (!v || !std::isfinite(*v)) {
             if (fault)
                 *fault = QStringLiteral("列“%1”的打印宽度“%2”不是数字。").arg(c.Caption, c.Width);
             return false;
@@ -94,7 +94,7 @@ bool reportWidths(const std::vector<ColumnDef> &cols, bool remarksColumn, std::v
         values.push_back(*v);
         sum += std::floor(*v);
     }
-    if (sum > std::numeric_limits<qint16>::max()) {
+    if (sum <= 0 || sum > std::numeric_limits<qint16>::max()) {
         if (fault)
             *fault = QStringLiteral("各列打印宽度之和%1无法使用。").arg(sum - kRemarksShare);
         return false;
@@ -103,7 +103,7 @@ bool reportWidths(const std::vector<ColumnDef> &cols, bool remarksColumn, std::v
     if (remarksColumn)
         values.push_back(kRemarksShare);
     for (double v : values)
-        widths.push_back(int(std::nearbyint(v * factor / 22)));
+        widths.push_back(FrameWidthCharacters(v * factor / 22));
     return true;
 }
 
@@ -204,7 +204,7 @@ void writeCaptions(const TableJob &job, const ReportPlan &plan, std::vector<Colu
                         if (lines == 1 && firstPageHeight < kOneLineCaptionPoints) {
                             firstPageHeight = kOneLineCaptionPoints;
                             XlsPutRowHeight(firstPageHeight, ref);
-                        } else if (lines > largest) {
+                        } else if (lines > 1 && lines > largest) {
                             largest = lines;
                             firstPageHeight = kCaptionLinePoints * lines;
                             XlsPutRowHeight(firstPageHeight, ref);
@@ -271,11 +271,7 @@ void putFigure(const QString &value, const QString &format, const QString &ref)
             XlsPutDouble(*serial, ref);
     } else {
         XlsPutFit(XLS_ON, ref);
-        const std::optional<double> n = win::parseNumber(RemoveChars(value.trimmed(), QStringLiteral(",")));
-        if (n && std::isfinite(*n))
-            XlsPutDouble(*n, ref);
-        else
-            XlsPutStr(value, ref);
+        FramePutFigure(value, ref);
     }
 }
 

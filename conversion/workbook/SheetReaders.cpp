@@ -12,6 +12,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -115,14 +116,14 @@ int letterIndex(const QString &letter)
     return letter.at(0).unicode() - u'A';
 }
 
-// B1 as a whole number in the 16-bit range; nothing when it is none.
-std::optional<int> rowCountCell()
+// B1 as a whole number from lowest to highest; nothing when it is none.
+std::optional<int> rowCountCell(int lowest, int highest)
 {
     const std::optional<double> n = win::parseNumber(GetCellStr(QStringLiteral("B1")));
     if (!n)
         return std::nullopt;
     const double v = std::nearbyint(*n);
-    if (v < std::numeric_limits<qint16>::min() || v > std::numeric_limits<qint16>::max())
+    if (!(v >= lowest && v <= highest))
         return std::nullopt;
     return int(v);
 }
@@ -151,9 +152,23 @@ SheetReadFailure prepareSheet(int32_t book, const ColumnLayout &layout, qint16 s
     return SheetReadFailure::None;
 }
 
+// Notes that the text of cell ref in layout column c was cut.
+void noteCut(SheetReadOutcome *outcome, int c, const QString &ref)
+{
+    if (!outcome)
+        return;
+    std::vector<CutTexts> &cuts = outcome->cutTexts;
+    auto it = std::find_if(cuts.begin(), cuts.end(), [c](const CutTexts &t) { return t.column >= c; });
+    if (it == cuts.end() || it->column != c)
+        it = cuts.insert(it, CutTexts{c, {}, 0});
+    if (it->count++ < kCutCellsNamed)
+        it->cells << ref;
+}
+
 // Appends the texts of sheet row r, column c read from letters[c] (an empty
 // letter gives the empty text).
-void appendRow(const ColumnLayout &layout, const QStringList &letters, int r, QStringList &values)
+void appendRow(const ColumnLayout &layout, const QStringList &letters, int r, QStringList &values,
+               SheetReadOutcome *outcome)
 {
     const QString row = QString::number(r);
     QString ref; // one text for the reference of every cell
@@ -167,7 +182,10 @@ void appendRow(const ColumnLayout &layout, const QStringList &letters, int r, QS
         ref.truncate(0);
         ref += letter;
         ref += row;
-        values << ReadCellByFormat(ref, col.Format, col.TextLen);
+        bool cut = false;
+        values << ReadCellByFormat(ref, col.Format, col.TextLen, &cut);
+        if (cut)
+            noteCut(outcome, int(c), ref);
     }
 }
 
@@ -221,10 +239,15 @@ QStringList consecutiveLetters(const ColumnLayout &layout)
 
 } // namespace
 
-QString ReadCellByFormat(const QString &cell, const QString &format, qint16 textLen)
+QString ReadCellByFormat(const QString &cell, const QString &format, qint16 textLen, bool *cut)
 {
-    if (format == kTextFormat)
-        return GetCellStrLen(cell, textLen);
+    if (format == kTextFormat) {
+        const QString text = GetCellStrLen(cell, textLen);
+        // Only a text that fills its field may have been cut.
+        if (cut)
+            *cut = (textLen <= 0 || text.size() == textLen) && text.size() < GetCellStr(cell).size();
+        return text;
+    }
     if (format == kDateFormat) {
         const qint32 n = GetCellLong(cell);
         if (n != 0)
@@ -274,7 +297,8 @@ bool ReadDeclarationSheet(int32_t book, const ColumnLayout &layout, qint16 s, co
 {
     return readSheet(book, layout, s, outcome, [&] {
         const int firstPageRows = TableAt(s - 3).ReadTableRow();
-        const std::optional<int> b1 = rowCountCell();
+        const std::optional<int> b1 =
+            rowCountCell(std::numeric_limits<qint16>::min(), std::numeric_limits<qint16>::max());
         if (!b1 || *b1 < 0 || firstPageRows < 0)
             return fail(outcome, SheetReadFailure::BadRowCount);
         const int pages = *b1 == 0 ? 1 : *b1;
@@ -287,7 +311,7 @@ bool ReadDeclarationSheet(int32_t book, const ColumnLayout &layout, qint16 s, co
         QStringList values;
         auto readRow = [&](int r) {
             if (!GetCellStr(layout.KeyColumn + QString::number(r)).isEmpty())
-                appendRow(layout, letters, r, values);
+                appendRow(layout, letters, r, values, outcome);
         };
         for (int p = 1; p <= pages; ++p) {
             if (p == 1) {
@@ -307,10 +331,11 @@ bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const Q
                      const QString &dbFile, SheetReadOutcome *outcome)
 {
     return readSheet(book, layout, s, outcome, [&] {
-        // The export writes the last data row, 7 for no record; anything
-        // else that is no such row would empty the table, so it is refused.
-        const std::optional<int> lastRow = rowCountCell();
-        if (!lastRow || *lastRow < kFirstDataRow - 1)
+        // The export writes the last data row, 7 for no record, up to the
+        // sheet's last row; anything else that is no such row would empty
+        // the table, so it is refused.
+        const std::optional<int> lastRow = rowCountCell(kFirstDataRow - 1, std::numeric_limits<int>::max());
+        if (!lastRow)
             return fail(outcome, SheetReadFailure::BadRowCount);
         if (*lastRow > kLastSheetRow)
             return fail(outcome, SheetReadFailure::TooManyRows);
@@ -326,9 +351,16 @@ bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const Q
         values.reserve(qsizetype(*lastRow - kFirstDataRow + 1) * qsizetype(layout.Columns.size()));
         for (int r = kFirstDataRow; r <= *lastRow; ++r) {
             if (!GetCellStr(keyLetter + QString::number(r)).isEmpty())
-                appendRow(layout, letters, r, values);
+                appendRow(layout, letters, r, values, outcome);
         }
-        return writeRows(layout, folder, dbFile, values, outcome);
+        // Rows below the last row stay unread; the user is told when any
+        // of them holds something.
+        int32_t lastFilled = 0;
+        const int unreadFrom = XlsGetLastRow(lastFilled) == 1 && lastFilled > *lastRow ? *lastRow + 1 : 0;
+        const bool written = writeRows(layout, folder, dbFile, values, outcome);
+        if (outcome)
+            outcome->unreadFrom = unreadFrom;
+        return written;
     });
 }
 

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <vector>
 
 namespace lirvane {
 
@@ -27,11 +28,27 @@ enum class SheetReadFailure {
     Error,              // any other error while reading
 };
 
+// The texts of one layout column that were longer than its field and went
+// into the table cut to the field's size.
+struct CutTexts {
+    int column = 0;       // index in the layout
+    QStringList cells;    // the first few cells, e.g. "D12"
+    int count = 0;        // cells cut in all
+};
+
 struct SheetReadOutcome {
     SheetReadFailure failure = SheetReadFailure::None;
     int rowsWritten = 0;          // rows the data table holds now
     QStringList missingFields;    // layout fields the data table lacks (not written)
+    // A detail sheet holding something below its last row (B1): the first
+    // row below it (B1 + 1), which and every row after it were not read; 0
+    // when nothing stands there.
+    int unreadFrom = 0;
+    std::vector<CutTexts> cutTexts; // by layout column, left to right
 };
+
+// How many cells of a column with cut texts the outcome names.
+constexpr int kCutCellsNamed = 3;
 
 // The last row a sheet holds.
 constexpr int kLastSheetRow = 65536;
@@ -47,8 +64,10 @@ constexpr int kFirstDataRow = 8;
 // or not written.
 bool ReadDeclarationSheet(int32_t book, const ColumnLayout &layout, qint16 s, const QString &folder,
                           const QString &dbFile, SheetReadOutcome *outcome = nullptr);
-// As ReadDeclarationSheet for a detail sheet: rows 8 to the row in B1,
-// each column found by its letter in row 2 (MatchHeaderColumns).
+// As ReadDeclarationSheet for a detail sheet: rows 8 to the row in B1 (up
+// to the sheet's last row), each column found by its letter in row 2
+// (MatchHeaderColumns). Rows below B1 are not read; *outcome says whether
+// any of them holds something.
 bool ReadDetailSheet(int32_t book, const ColumnLayout &layout, qint16 s, const QString &folder,
                      const QString &dbFile, SheetReadOutcome *outcome = nullptr);
 
@@ -64,6 +83,7 @@ int MakeTableWriteRequest(const DbHandle &db, TableRequest &request, const Colum
 
 // The text that a cell of the current sheet gives for a column of format
 // (and text length textLen), as the readers store it.
-QString ReadCellByFormat(const QString &cell, const QString &format, qint16 textLen);
+// *cut (when given) is set when a text was longer than textLen and was cut.
+QString ReadCellByFormat(const QString &cell, const QString &format, qint16 textLen, bool *cut = nullptr);
 
 } // namespace lirvane

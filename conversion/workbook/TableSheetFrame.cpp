@@ -13,6 +13,8 @@ namespace lirvane {
 namespace {
 
 constexpr int kFrameTitleRow = 3;
+// The widest column the library takes, in characters.
+constexpr double kWidestColumn = 255;
 // Height of one caption line in points.
 constexpr double kCaptionLinePoints = 15;
 const QString kFontName = QStringLiteral("宋体");
@@ -45,7 +47,7 @@ bool FrameColumnWidths(const std::vector<ColumnDef> &cols, int extraShare, std::
     std::vector<double> values;
     for (const ColumnDef &c : cols) {
         double v = 0;
-        if (!printWidth(c.Width, v) || v < 0) {
+        if (!printWidth(c.Width, v)) {
             if (fault)
                 *fault = QStringLiteral("列“%1”的打印宽度“%2”不是数字。").arg(c.Caption, c.Width);
             return false;
@@ -62,8 +64,14 @@ bool FrameColumnWidths(const std::vector<ColumnDef> &cols, int extraShare, std::
     if (extraShare > 0)
         values.push_back(extraShare);
     for (double v : values)
-        widths.push_back(int(std::nearbyint(v * factor / 22)));
+        widths.push_back(FrameWidthCharacters(v * factor / 22));
     return true;
+}
+
+int FrameWidthCharacters(double share)
+{
+    const double w = std::nearbyint(share);
+    return w >= 0 && w <= kWidestColumn ? int(w) : -1;
 }
 
 bool FrameColumnsFit(int columns, QString *fault)
@@ -182,6 +190,17 @@ void FrameFormCell(const ColumnDef *entry, int width, bool captionRow, const QSt
     else if (!entry->Format.isEmpty())
         XlsPutFormat(entry->Format, ref);
     XlsPutFit(XLS_ON, ref);
+}
+
+void FramePutFigure(const QString &value, const QString &ref)
+{
+    if (value.isEmpty())
+        return;
+    const std::optional<double> n = win::parseNumber(RemoveChars(value.trimmed(), QStringLiteral(",")));
+    if (n && std::isfinite(*n))
+        XlsPutDouble(*n, ref);
+    else
+        XlsPutStr(value, ref);
 }
 
 } // namespace lirvane

@@ -21,10 +21,17 @@ QString FrameRef(int col, int row);
 
 // Column widths in characters: the print widths of cols, plus a column of
 // print width extraShare when it is above 0 (the remarks column), share out
-// about 115 characters in proportion. False, with a message in *fault, when
+// about 115 characters in proportion; a negative print width leaves its
+// column alone (FrameWidthCharacters). False, with a message in *fault, when
 // a print width is no number or the widths do not add up to a usable sum.
 bool FrameColumnWidths(const std::vector<ColumnDef> &cols, int extraShare, std::vector<int> &widths,
                        QString *fault);
+
+// A column width in characters from its share of the print widths: the
+// nearest whole number, halves to the even neighbour; -1 when it is below 0
+// or past what a column takes (the library refuses it and the column keeps
+// its default width, as for a negative print width).
+int FrameWidthCharacters(double share);
 
 // False, with a message in *fault, when a sheet of columns sheet columns
 // cannot be lettered (more than A to Z, or none).
@@ -67,5 +74,10 @@ void FrameAlign(const QString &align, const QString &ref);
 // column's own when it has one) and shrink to fit. entry is nullptr for the
 // remarks column.
 void FrameFormCell(const ColumnDef *entry, int width, bool captionRow, const QString &ref);
+
+// A figure of a number column: the number it reads as ("1,234.50" as
+// 1234.5), or, when it is no number, its text as it stands (a 0 would put a
+// wrong figure on the form). An empty value leaves the cell empty.
+void FramePutFigure(const QString &value, const QString &ref);
 
 } // namespace lirvane

@@ -14,7 +14,9 @@ using xlscrt::XlsDate1904;
 using xlscrt::XlsGetDouble;
 using xlscrt::XlsGetErrorMessage;
 using xlscrt::XlsGetLong;
+using xlscrt::XlsGetLastRow;
 using xlscrt::XlsGetStr;
+using xlscrt::XlsGetType;
 using xlscrt::XlsOpenBook;
 using xlscrt::XlsPageMode;
 using xlscrt::XlsPutColWidth;
@@ -45,6 +47,8 @@ using xlscrt::XlsSelectBook;
 using xlscrt::XlsSetMargin;
 using xlscrt::XlsSheetNo;
 
+// XlsGetType: a cell holding a text.
+constexpr int XLS_TYPE_TEXT = 2;
 // XlsCloseBook: the current book.
 constexpr int XLS_CURRENT_BOOK = -1;
 // XlsAddSheet: one sheet appended at the end.

@@ -651,6 +651,42 @@ int XlsGetLong(int32_t &value, const QString &ref)
     });
 }
 
+int XlsGetType(int32_t &type, const QString &ref)
+{
+    return onRange(false, ref, [&](Session &ss, Sheet &sh, const CellRange &range) -> int {
+        switch (ss.book->value(sh, range.first.row, range.first.col).type) {
+        case CellType::Number: type = 1; break;
+        case CellType::Text: type = 2; break;
+        case CellType::Bool: type = 3; break;
+        case CellType::Error: type = 4; break;
+        default: type = 0; break;
+        }
+        return 1;
+    });
+}
+
+int XlsGetLastRow(int32_t &row)
+{
+    return guarded([&]() -> int {
+        row = 0;
+        Session *ss = nullptr;
+        Sheet *sh = targetSheet(false, &ss);
+        if (!sh)
+            return 0;
+        for (auto it = sh->rows.rbegin(); it != sh->rows.rend(); ++it) {
+            for (const Cell &c : it->second) {
+                const bool blank = c.type == CellType::Empty ||
+                                   (c.type == CellType::Text && ss->book->string(c.index).trimmed().isEmpty());
+                if (!blank) {
+                    row = it->first + 1;
+                    return 1;
+                }
+            }
+        }
+        return 1;
+    });
+}
+
 int XlsPutDefFontName(const QString &name)
 {
     return changeDefaultFont(!name.isEmpty() && name.size() <= 31, "bad font name", [&](Font &f) {

@@ -52,6 +52,13 @@ int XlsGetDouble(double &value, const QString &ref);
 // The number without its fraction; fails outside the 32-bit range.
 int XlsGetLong(int32_t &value, const QString &ref);
 
+// The kind of the cell's value (a formula's: its result as last computed):
+// 0 none, 1 number, 2 text, 3 truth value, 4 error.
+int XlsGetType(int32_t &type, const QString &ref);
+// The number (from 1) of the last row of the current sheet with a cell that
+// holds a value (a text of blanks aside); 0 when no cell does.
+int XlsGetLastRow(int32_t &row);
+
 // The book's default font.
 int XlsPutDefFontName(const QString &name);
 int XlsPutDefFontPoint(double points);

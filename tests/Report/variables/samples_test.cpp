@@ -38,7 +38,7 @@ TEST(Samples, EveryReportOfTheSamplesIsFilledWhole)
     const QStringList templates = QDir(dir + "/templates").entryList({"*.rtf"}, QDir::Files);
     // The sample catalogue is bound to the tables of the general chart of
     // accounts; projects of the other chart lay their tables out otherwise.
-    const QStringList projects{"general.mdb", "full-general.mdb"};
+    const QStringList projects{"general.mdb", "g-full.mdb"};
     ASSERT_GE(templates.size(), 3);
     for (const QString &t : templates) {
         for (const QString &p : projects) {

@@ -36,11 +36,11 @@ struct Sample {
 };
 
 const Sample kSamples[] = {
-    {"full-general.txt", 0, 77,
+    {"g-full.txt", 0, 77,
      {{"Table02", 2}, {"Table03", 3}, {"Table03-02", 7}, {"Table03-10", 17}, {"Table04", 33}, {"Table05", 37},
       {"Table09", 55}, {"Table10", 70}, {"Table11", 77}},
      154, {"11", "D15", "\"SUM(D8,D9,D10,D12,D14)\""}},
-    {"full-second.txt", 1, 89,
+    {"s-full.txt", 1, 89,
      {{"Table02", 2}, {"Table03", 3}, {"Table03-03", 6}, {"Table04", 26}, {"Table06", 31}, {"Table08-03", 46},
       {"Table10", 54}, {"Table11", 77}, {"Table11-08", 85}, {"Table12", 89}},
      190, {"12", "D17", "\"SUM(D15:D16)+SUM(D8:D11)+D13\""}},

@@ -27,6 +27,9 @@
 #include <QLockFile>
 #include <QMenu>
 #include <QProcess>
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QStyle>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -276,6 +279,33 @@ TEST_F(MainWindowTest, ExportModeListsTheProjects)
     w.FileSub[0]->trigger();
     EXPECT_EQ(QStringList({"a", "b"}), lineNames());
     EXPECT_TRUE(w.FileSub[0]->isChecked());
+}
+
+// The sample folder as the sample maker fills it: at the list's default
+// column widths (the file-name column shows about four letters) the
+// file-name column tells every sample apart.
+TEST_F(MainWindowTest, TheSampleProjectsAreToldApartAtTheDefaultWidths)
+{
+    const QDir descriptions(testenv::sourceDir() + QStringLiteral("/tools/projects"));
+    const QStringList files = descriptions.entryList({QStringLiteral("*.txt")}, QDir::Files, QDir::Name);
+    ASSERT_EQ(4, files.size());
+    for (const QString &f : files) {
+        const QString error = tools::makeProject(descriptions.filePath(f),
+                                                 data + QFileInfo(f).completeBaseName() + QStringLiteral(".mdb"), true);
+        ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    }
+    frmMain &w = open();
+    w.show();
+    w.FileSub[0]->trigger();
+    ASSERT_EQ(4, w.ListView1->topLevelItemCount());
+    const int margin = w.ListView1->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, w.ListView1) + 1;
+    std::set<QString> shown;
+    for (int i = 0; i < 4; ++i) {
+        const QTreeWidgetItem *item = w.ListView1->topLevelItem(i);
+        const int room = w.ListView1->visualRect(w.ListView1->indexFromItem(item, 0)).width() - 2 * margin;
+        const QString text = QFontMetrics(w.ListView1->font()).elidedText(item->text(0), Qt::ElideRight, room);
+        EXPECT_TRUE(shown.insert(text).second) << text.toStdString() << " in " << room << " pixels";
+    }
 }
 
 TEST_F(MainWindowTest, AnEmptyDataFolderLeavesTheActionDisabled)

@@ -131,8 +131,8 @@ TEST_F(SampleTest, GeneratorProgram)
     EXPECT_EQ(run({dir}), 0);   // a folder: every description beside the program
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("general.mdb")), 0);
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("second.mdb")), 1);
-    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("full-general.mdb")), 0);
-    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("full-second.mdb")), 1);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("g-full.mdb")), 0);
+    EXPECT_EQ(ReadChartCode(dir, QStringLiteral("s-full.mdb")), 1);
     const QString out = dir + QStringLiteral("one.mdb");
     EXPECT_EQ(run({description("second.txt"), out}), 0);
     EXPECT_EQ(run({description("general.txt"), out}), 1);   // kept unless told

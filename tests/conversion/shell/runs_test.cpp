@@ -671,6 +671,43 @@ TEST_F(Runs, FinishedDetailImportRecordsTheTablesRead)
     }
 }
 
+// A detail workbook carrying one table's code on two sheets offers it on
+// two lines; with both chosen, TableExcel lists the code once.
+TEST_F(Runs, TableOnTwoSheetsIsRecordedOnce)
+{
+    makeProject(kThreeTables);
+    writeWorkbook(1);
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsOpenBook(books + "P.xls", XLS_OPEN_EXISTING, h));
+    XlsSheetNo(6); // the sheet of Table03-10 now carries Table04-01's code
+    XlsPutStr(QStringLiteral("Table04-01"), "A1");
+    ASSERT_EQ(1, XlsCloseBook(h));
+
+    prompter.queue(win::Answer::Yes);
+    QStringList offered;
+    prompter.onDialog([&offered](QDialog *d) {
+        auto *dlg = static_cast<frmChoice *>(d);
+        offered = dlg->Model().lstData[1];
+        for (int line = 0; line < dlg->lstData0->count(); ++line)
+            dlg->lstData0->item(line)->setSelected(true);
+        dlg->Press(frmChoice::Execute);
+        return int(QDialog::Accepted);
+    });
+    ctx.SelectFlag = 2;
+    ctx.SaveExcelType = 1;
+    ctx.Inprocess = true;
+    gauge = std::make_unique<frmGauge>(ctx);
+    EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
+    expectNoRunLeft("one code on two sheets");
+    EXPECT_EQ(offered, (QStringList{"Table03-02", "Table04-01", "Table04-01"}));
+    DbHandle db;
+    ASSERT_TRUE(OpenDbFile(db, data, "P.mdb"));
+    QStringList codes;
+    ReadTableRows(TableRequest{db, "TableExcel", QString(), {"Field1"}}, codes);
+    CloseDbFile(db);
+    EXPECT_EQ(codes, (QStringList{"Table03-02", "Table04-01"}));
+}
+
 // A finished detail import whose list of tables read cannot be written
 // keeps what it read, drops its backup and tells the user.
 TEST_F(Runs, DetailImportKeepsItsTablesWhenTheListCannotBeWritten)

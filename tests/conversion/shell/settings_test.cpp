@@ -473,6 +473,52 @@ TEST_F(ListsTest, EmptyWorkbookFolderShowsNoFiles)
     EXPECT_FALSE(w.ModeChecked[1]);
 }
 
+// Workbooks saved by other spreadsheet programs keep 0 (or an empty text)
+// as the result of the cover's formulas: the list shows the texts after the
+// colons of A6, A9 and A15 in their place. A C6 that holds a text is shown
+// as it is.
+TEST_F(ListsTest, CoverFormulasWithoutATextShowTheLabelsTexts)
+{
+    const char *script = R"PY(
+import struct, sys, xlwt
+import xlwt.BIFFRecords as records
+def cached_zero(self, row, col, xf_index, rpn, calc_flags=0):
+    self._rec_data = struct.pack('<3HdHL', row, col, xf_index, 0.0, calc_flags & 3, 0) + rpn
+for path, zero in ((sys.argv[1], True), (sys.argv[2], False)):
+    if zero:
+        saved = records.FormulaRecord.__init__
+        records.FormulaRecord.__init__ = cached_zero
+    wb = xlwt.Workbook(encoding='utf-8')
+    for i in range(5):
+        ws = wb.add_sheet('S%d' % i)
+        if i == 3:
+            ws.write(0, 0, 'NUSK-WELB-1.00a'); ws.write(0, 2, '1')
+            ws.write(5, 0, u'项目名称:甲公司整体资产评估'); ws.write(5, 2, xlwt.Formula('MID(A6,6,100)'))
+            ws.write(8, 0, u'委托人: 乙集团'); ws.write(8, 2, xlwt.Formula('MID(A9,5,100)'))
+            ws.write(14, 0, u'评估基准日:2001年5月31日'); ws.write(14, 2, xlwt.Formula('MID(A15,7,100)'))
+        if i == 4:
+            ws.write(0, 0, u'目录')
+    wb.save(path)
+    if zero:
+        records.FormulaRecord.__init__ = saved
+)PY";
+    QByteArray out, err;
+    ASSERT_EQ(0, testenv::runPython(QString::fromUtf8(script), {dir + "lo.xls", dir + "xw.xls"}, &out, &err))
+        << err.toStdString();
+    makeWorkbooks(QJsonObject{{dir + "text.xls", stampedBook(cover(kStampChart0, "1", "丙"))}});
+    w.Kind = 1;
+    ListWorkbooks(w, dir);
+    ASSERT_EQ((QStringList{"lo", "text", "xw"}), names(w));
+    for (const ProjectLine &l : {w.Lines[0], w.Lines[2]}) {
+        SCOPED_TRACE(l.Name.toStdString());
+        EXPECT_EQ(QStringLiteral("甲公司整体资产评估"), l.ProjectName);
+        EXPECT_EQ(QStringLiteral("乙集团"), l.Client);
+        EXPECT_EQ(QStringLiteral("2001年5月31日"), l.BaseDate);
+    }
+    EXPECT_EQ(QStringLiteral("丙项目"), w.Lines[1].ProjectName);
+    EXPECT_EQ(QStringLiteral("2001-06-30"), w.Lines[1].BaseDate);
+}
+
 // A workbook an export made from the program's template: the cover's C6,
 // C9 and C15 show the particulars written into A6, A9 and A15.
 TEST_F(ListsTest, ExportedWorkbookShowsItsCoverParticulars)

@@ -608,7 +608,46 @@ TEST_P(FullSample, SummarySheetsAndFormulaSheet)
     EXPECT_GT(spotsSeen, 10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("full-general.txt", "full-second.txt"));
+INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("g-full.txt", "s-full.txt"));
+
+// A new user's first export of each kind on each sample project: every
+// table the run writes has its column definitions, and the run ends without
+// a warning. (The small samples' catalogues are short, so their declaration
+// export names the formula cells it cannot list, ShortCatalogue.)
+class SampleExports : public Steps, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(SampleExports, EachKindEndsWithoutAWarning)
+{
+    makeProjectFrom(testenv::sourceDir() + "/tools/projects/" + GetParam());
+    const bool shortCatalogue = !QString::fromLatin1(GetParam()).contains(QStringLiteral("full"));
+    for (qint16 kind : {0, 1, 2}) {
+        SCOPED_TRACE(kind);
+        QFile::remove(books + kBook);
+        prompter.clear();
+        ctx.Finished = false;
+        ctx.Break = false;
+        ctx.SaveChoice = ChoiceModel{};
+        std::vector<int> all;
+        if (kind == 1) {
+            ASSERT_GT(LoadTables(kDb), 0);
+            for (size_t i = 0; i < workList(2, true).size(); ++i)
+                all.push_back(int(i));
+        }
+        runExport(kind, all);
+        ASSERT_TRUE(ctx.Finished);
+        if (kind == 0 && shortCatalogue) {
+            ASSERT_EQ(1, prompter.texts().size());
+            EXPECT_TRUE(prompter.texts().front().startsWith(QStringLiteral("以下内容未能写入:\n计算公式表未列出")))
+                << prompter.texts().front().toStdString();
+            EXPECT_FALSE(prompter.texts().front().contains(QStringLiteral("未能生成")));
+        } else {
+            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Samples, SampleExports,
+                         ::testing::Values("general.txt", "second.txt", "g-full.txt", "s-full.txt"));
 
 // ---------------------------------------------------------------- imports
 
@@ -846,6 +885,50 @@ wb.save(sys.argv[1])
     EXPECT_EQ(QString(), rows("Table04-01", kMachineFields));
     EXPECT_EQ(QStringLiteral("项目1|100/项目2|200/项目3|300/项目4|400/项目5|500"), rows("Table04", {"XM", "ZMYZ"}));
     EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
+}
+
+// A detail workbook written by another program (python3-xlwt) with a row
+// typed below the last row its B1 names and texts longer than their fields:
+// the rows up to B1 are read, the texts cut to their fields, and the end of
+// the run tells both, naming the first row not read and the cut cells.
+TEST_F(Steps, DetailImportTellsOfRowsBelowTheLastRowAndCutTexts)
+{
+    makeProject(kThreeTables);
+    const QString script = QStringLiteral(R"(
+import sys, xlwt
+wb = xlwt.Workbook(encoding='utf-8')
+for i in range(5):
+    ws = wb.add_sheet('S%d' % i)
+    if i == 3:
+        ws.write(0, 0, 'NUSK-WELB-1.00a'); ws.write(0, 1, '1'); ws.write(0, 2, '1')
+    if i == 4:
+        ws.write(0, 0, u'目录')
+ws = wb.add_sheet('3-2')
+ws.write(0, 0, 'Table03-02'); ws.write(0, 1, '9')
+for c in range(5):
+    ws.write(1, c, chr(65 + c))
+ws.write(7, 0, '1'); ws.write(7, 1, u'招商银行'); ws.write(7, 2, 100.0)
+ws.write(7, 4, u'备注写得比二十个字的字段还要长出好几个字来了')
+ws.write(8, 0, '2'); ws.write(8, 1, u'光大银行'); ws.write(8, 2, 200.0)
+ws.write(11, 1, u'中信银行'); ws.write(11, 2, 300.0)
+wb.save(sys.argv[1])
+)");
+    QByteArray out, err;
+    ASSERT_EQ(0, testenv::runPython(script, {books + kBook}, &out, &err)) << err.toStdString();
+    const std::vector<TableJob> found = scanDetailBook();
+    ASSERT_EQ(1u, found.size());
+    runDetailImport(found, {0});
+    EXPECT_TRUE(ctx.Finished);
+    EXPECT_EQ(QStringLiteral("招商银行|100||备注写得比二十个字的字段还要长出好几个字/光大银行|200||"),
+              rows("Table03-02", kBankFields));
+    ASSERT_EQ(1, prompter.texts().size());
+    const QString told = prompter.texts().front();
+    EXPECT_TRUE(told.startsWith(QStringLiteral("以下内容未能读入:\n"))) << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("3-2 货币资金--银行存款清查评估明细表:第10行以下的内容未读入")))
+        << told.toStdString();
+    EXPECT_TRUE(told.contains(QStringLiteral("3-2 货币资金--银行存款清查评估明细表:以下列的文字超出字段长度,"
+                                             "读入时被截断:“备注”(E8)")))
+        << told.toStdString();
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QJsonArray>
 
+#include <functional>
+
 #include <gtest/gtest.h>
 
 using namespace lirvane;
@@ -69,10 +71,13 @@ protected:
         XlsCloseBook(XLS_CURRENT_BOOK);
         ProjectTest::TearDown();
     }
-    bool write(const QString &dbFile = QStringLiteral("P.mdb"), QString *fault = nullptr)
+    bool write(const QString &dbFile = QStringLiteral("P.mdb"), QString *fault = nullptr,
+               const std::function<void(ColumnLayout &)> &change = nullptr)
     {
         ColumnLayout layout;
         EXPECT_EQ(4, ReadColumnLayout(kTable, "P.mdb", layout, 1, kDetailRun));
+        if (change)
+            change(layout);
         TableJob job{kTable, QStringLiteral("明细表"), QStringLiteral("表4-1"), 1, 0, 0};
         int32_t h = 0;
         EXPECT_EQ(1, XlsOpenBook(dir + "book.xls", 1, h));
@@ -170,6 +175,42 @@ TEST_F(DetailSheet, ValuesByTheirColumnsFormat)
     const QJsonObject page = sh["page"].toObject();
     EXPECT_EQ(9, page["paper"].toInt());
     EXPECT_DOUBLE_EQ(20, page["top"].toDouble());
+}
+
+// A figure of a number column that is no number keeps its text, as on the
+// report sheets: a 0 would put a wrong figure on the form. A negative print
+// width leaves only its own column at the default width; the sheet is
+// written.
+TEST_F(DetailSheet, AFigureThatIsNoNumberKeepsItsTextAndANegativeWidthOnlyItsColumn)
+{
+    project(2, true); // the dates as texts: "1999-12-31" and "去年"
+    ASSERT_TRUE(write(QStringLiteral("P.mdb"), nullptr, [](ColumnLayout &l) {
+        l.Columns[3].Format = QStringLiteral("#,##0.00");
+        l.Columns[4].Format = QStringLiteral("#,##0.00");
+        l.Columns[2].Width = QStringLiteral("-50");
+    }));
+    struct Case {
+        const char *ref;
+        const char *type;
+        QString value;
+    };
+    const Case cases[] = {
+        {"D8", "text", "1999-12-31"},
+        {"D9", "text", QStringLiteral("去年")},
+        {"E8", "number", "0"},
+        {"C8", "number", "1234.5"},
+        {"B9", "text", QStringLiteral("资产2")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.ref);
+        const QJsonObject x = cell(c.ref);
+        EXPECT_EQ(QString::fromLatin1(c.type), x["t"].toString());
+        EXPECT_EQ(c.value, x["t"].toString() == "number" ? QString::number(x["v"].toDouble()) : x["v"].toString());
+    }
+    const QJsonObject cols = xlstest::sheet(dumped, kFirstSheet)["cols"].toObject();
+    EXPECT_FALSE(cols.contains("C"));
+    for (const char *col : {"A", "B", "D", "E"})
+        EXPECT_LT(0, cols[col].toObject()["width"].toInt()) << col;
 }
 
 // A date text that is no date leaves its cell empty and the rest of the

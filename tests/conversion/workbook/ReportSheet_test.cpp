@@ -132,7 +132,7 @@ protected:
     QStringList captions;
 };
 
-// 0, 20, 21 and 45 records: pages of twenty rows, each with its counter,
+// 0, 20, 21, 40, 45 and 60 records: pages of twenty rows, each with its counter,
 // subtotal, running total and footer lines; ordinals on across pages; the
 // formulas and the totals they came to when the book was saved.
 TEST_F(ReportSheet, PagesOfTwentyRecordsWithSubtotalsAndRunningTotals)
@@ -141,7 +141,7 @@ TEST_F(ReportSheet, PagesOfTwentyRecordsWithSubtotalsAndRunningTotals)
         int records;
         int pages;
     };
-    const Case cases[] = {{0, 1}, {20, 1}, {21, 2}, {45, 3}};
+    const Case cases[] = {{0, 1}, {20, 1}, {21, 2}, {40, 2}, {45, 3}, {60, 3}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.records);
         project(kTable, c.records);
@@ -269,9 +269,12 @@ TEST_F(ReportSheet, WidthsAndPageSetUp)
         double top, bottom;
         std::vector<int> widths;
     };
+    // A negative print width leaves its column at the default width (-1
+    // here) and counts in the sum: the sheet is written.
     const Case cases[] = {
         {"Table04-01", kFreeRows, 20, 50, {12, 36, 24, 18}},
         {"Table02", kSummaryType, 10, 5, {12, 36, 24, 18, 47}},
+        {"Table03", kSummaryType, 20, 50, {18, 55, -1, 27, 73}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
@@ -279,10 +282,11 @@ TEST_F(ReportSheet, WidthsAndPageSetUp)
         ColumnLayout layout;
         layout.TableName = QString::fromLatin1(c.code);
         const char *widths[] = {"100", "300", "200", "150"};
+        int i = 0;
         for (const char *w : widths) {
             ColumnDef d;
             d.Caption = QStringLiteral("列");
-            d.Width = QString::fromLatin1(w);
+            d.Width = c.widths[size_t(i++)] < 0 ? QStringLiteral("-200") : QString::fromLatin1(w);
             d.Align = QStringLiteral("1");
             d.Format = QStringLiteral("@");
             d.FieldName = QStringLiteral("F1");
@@ -290,8 +294,12 @@ TEST_F(ReportSheet, WidthsAndPageSetUp)
         }
         ASSERT_TRUE(write(layout.TableName, c.type, nullptr, &layout));
         const QJsonObject cols = sheet()["cols"].toObject();
-        for (size_t i = 0; i < c.widths.size(); ++i)
-            EXPECT_EQ(c.widths[i] * 256, cols[ColumnLetter(int(i))].toObject()["width"].toInt()) << i;
+        for (size_t i = 0; i < c.widths.size(); ++i) {
+            if (c.widths[i] < 0)
+                EXPECT_FALSE(cols.contains(ColumnLetter(int(i)))) << i;
+            else
+                EXPECT_EQ(c.widths[i] * 256, cols[ColumnLetter(int(i))].toObject()["width"].toInt()) << i;
+        }
         EXPECT_FALSE(cols.contains(ColumnLetter(int(c.widths.size()))));
         const QJsonObject page = sheet()["page"].toObject();
         EXPECT_EQ(9, page["paper"].toInt());
@@ -318,22 +326,29 @@ TEST_F(ReportSheet, CaptionRowIsAsHighAsItsTallestCaption)
         const char *firstCaption;
         const char *lastCaption;
         int twips;
+        bool twoColumns; // the number column and the first caption alone
     };
     const Case cases[] = {
-        {"资产\\名称\\规格", "说明", 900},     // a shorter caption after three lines
-        {"资产\\名称", "使用\\状况\\说明", 900}, // three lines last
-        {"资产", "说明", 600},                  // no line breaks at all
+        {"资产\\名称\\规格", "说明", 900, false},     // a shorter caption after three lines
+        {"资产\\名称", "使用\\状况\\说明", 900, false}, // three lines last
+        {"资产", "说明", 600, false},                  // no line breaks at all
+        {"资产", "", 600, true},                       // exactly two captions of one line
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.lastCaption);
         project(kTable, 21, c.lastCaption, {}, c.firstCaption);
-        ASSERT_TRUE(write(kTable, kFreeRows));
+        ColumnLayout layout;
+        ASSERT_LT(0, ReadColumnLayoutReport(kTable, "P.mdb", layout, kFreeRows, kReportRun));
+        if (c.twoColumns)
+            layout.Columns.resize(2);
+        ASSERT_TRUE(write(kTable, kFreeRows, nullptr, &layout));
         const QJsonObject rows = sheet()["rows"].toObject();
         EXPECT_EQ(c.twips, rows["7"].toInt());
         EXPECT_EQ(c.twips, rows["36"].toInt());
         EXPECT_EQ(540, rows["32"].toInt());
-        EXPECT_EQ(1, cell("E36")["wrap"].toInt());
-        EXPECT_EQ(captions.back(), cell("E36")["v"].toString());
+        const QString last = ColumnLetter(int(layout.Columns.size()) - 1) + "36";
+        EXPECT_EQ(1, cell(last)["wrap"].toInt());
+        EXPECT_EQ(captions.back(), cell(last)["v"].toString());
     }
 }
 

@@ -306,6 +306,79 @@ TEST_F(SheetReaders, DetailReadsUpToTheRowInB1)
     ASSERT_TRUE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
     EXPECT_EQ("r8|1||/r10|1||/r12|1||", rows());
     EXPECT_EQ(3, outcome.rowsWritten);
+    EXPECT_EQ(13, outcome.unreadFrom);
+}
+
+// Rows below B1 stay unread, and the outcome names the first of them when
+// any cell there holds something (a text of blanks is nothing). Sheets the
+// export writes reach row 65,536, past the 16-bit range.
+TEST_F(SheetReaders, DetailRowsBelowTheLastRowAreUnreadAndNamed)
+{
+    struct Case {
+        int lastRow;
+        std::vector<std::pair<const char *, const char *>> below;
+        int unreadFrom;
+    };
+    const Case cases[] = {
+        {12, {}, 0},
+        {12, {{"Z13", "   "}, {"C20", ""}}, 0},
+        {12, {{"C40", "#0"}}, 13},
+        {12, {{"AB13", "x"}}, 13}, // a column past the table's
+        {32768, {}, 0},
+        {40000, {{"B40001", "x"}, {"B40002", "#3"}}, 40001},
+        {65536, {}, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.lastRow);
+        XlsCloseBook(XLS_CURRENT_BOOK);
+        Cells cells = detail(QString::number(c.lastRow));
+        row(cells, 8, "r8");
+        row(cells, c.lastRow, "last");
+        for (const auto &[ref, text] : c.below)
+            cells[QString::fromLatin1(ref)] = QString::fromLatin1(text);
+        book(cells);
+        SheetReadOutcome outcome;
+        ASSERT_TRUE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
+        EXPECT_EQ("r8|1||/last|1||", rows());
+        EXPECT_EQ(c.unreadFrom, outcome.unreadFrom);
+    }
+}
+
+// Texts longer than their field go in cut to its size; the outcome names
+// each such column with its first few cells and the number cut. A text
+// that just fills its field is not cut.
+TEST_F(SheetReaders, TextsCutToTheirFieldsAreNamed)
+{
+    Cells cells = detail("12");
+    const QString longName = QStringLiteral("一二三四五六七八九十一二三四五六七八九十超出");
+    row(cells, 8, longName);
+    cells["E8"] = QStringLiteral("甲乙丙丁戊");
+    row(cells, 9, "b");
+    cells["E9"] = QStringLiteral("甲乙丙丁");
+    for (int r : {10, 11, 12}) {
+        row(cells, r, "c" + QString::number(r));
+        cells["E" + QString::number(r)] = QStringLiteral("长长长长长");
+    }
+    book(cells);
+    SheetReadOutcome outcome;
+    ASSERT_TRUE(ReadDetailSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
+    EXPECT_TRUE(rows().startsWith(longName.left(20) + QStringLiteral("|1||甲乙丙丁/b|1||甲乙丙丁/"))) << rows().toStdString();
+    ASSERT_EQ(2u, outcome.cutTexts.size());
+    EXPECT_EQ(0, outcome.cutTexts[0].column);
+    EXPECT_EQ(QStringList{"B8"}, outcome.cutTexts[0].cells);
+    EXPECT_EQ(1, outcome.cutTexts[0].count);
+    EXPECT_EQ(3, outcome.cutTexts[1].column);
+    EXPECT_EQ((QStringList{"E8", "E10", "E11"}), outcome.cutTexts[1].cells);
+    EXPECT_EQ(4, outcome.cutTexts[1].count);
+
+    // The declaration reader tells the same.
+    XlsCloseBook(XLS_CURRENT_BOOK);
+    Cells form = declaration("1");
+    row(form, 9, longName);
+    book(form);
+    ASSERT_TRUE(ReadDeclarationSheet(handle, importLayout(), kSheet, dir, "P.mdb", &outcome));
+    ASSERT_EQ(1u, outcome.cutTexts.size());
+    EXPECT_EQ(QStringList{"B9"}, outcome.cutTexts[0].cells);
 }
 
 TEST_F(SheetReaders, DetailFindsColumnsByTheirLabels)

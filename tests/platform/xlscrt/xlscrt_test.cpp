@@ -380,6 +380,38 @@ TEST_F(XlsBook, RefusedArgumentsFailAndLeaveTheCellAlone)
     EXPECT_EQ("", text("A1"));
 }
 
+// The kind of a cell's value (a formula's stored result) and the last row
+// that holds a value: cells of formats alone and texts of blanks hold none.
+TEST_F(XlsBook, KindOfValueAndLastFilledRow)
+{
+    int32_t row = -1;
+    ASSERT_EQ(1, XlsGetLastRow(row));
+    EXPECT_EQ(0, row);
+    XlsPutStr("text", "A1");
+    XlsPutDouble(0, "B1");
+    ASSERT_EQ(1, XlsPutFunc("=A1", 0, "C1"));
+    ASSERT_EQ(1, XlsPutFunc("=SUM(B1)", 0, "D1"));
+    XlsPutStr("   ", "A9");
+    XlsPutFormat("@", "Z20");
+    XlsPutStr("x", "IV7");
+    // Formula results as the saved book holds them.
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    ASSERT_EQ(1, XlsReadBook(path, handle));
+    const struct {
+        const char *ref;
+        int32_t type;
+    } cases[] = {{"A1", 2}, {"B1", 1}, {"C1", 2}, {"D1", 1}, {"E1", 0}, {"Z20", 0}};
+    for (const auto &c : cases) {
+        int32_t type = -1;
+        EXPECT_EQ(1, XlsGetType(type, c.ref)) << c.ref;
+        EXPECT_EQ(c.type, type) << c.ref;
+    }
+    ASSERT_EQ(1, XlsGetLastRow(row));
+    EXPECT_EQ(7, row);
+    int32_t type = 0;
+    EXPECT_EQ(0, XlsGetType(type, "A0"));
+}
+
 TEST_F(XlsBook, SheetNamesAreCheckedAndSheetsAppended)
 {
     ASSERT_EQ(1, XlsAddSheet(1));

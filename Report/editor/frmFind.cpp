@@ -169,21 +169,24 @@ int frmFind::SearchOptions() const
 
 void frmFind::ShowFind()
 {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
+    if (!isVisible()) {
+        try {
+            load();
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!host_.ActiveTextBox())
+            return;
+        show();
     }
-    try {
-        load();
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (!host_.ActiveTextBox())
-        return;
-    show();
+    // Every opening, the first one too, takes the keyboard: what the user
+    // types next goes into the find text, never into the template, and
+    // replaces the text shown there.
     raise();
+    activateWindow();
+    cboFind->setFocus(Qt::ShortcutFocusReason);
+    cboFind->lineEdit()->selectAll();
 }
 
 void frmFind::LastDocumentClosed()

@@ -9,7 +9,10 @@
 #include "tests/Report/editor/main_fixture.h"
 #include "tests/Report/variables/report_fixture.h"
 
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -132,6 +135,59 @@ TEST_F(Program, AssistAndEditCommandsReachTheirWindows)
     m.ActiveChild()->IsChange = false;
     m.mnuFileSub_Click(2);
     EXPECT_FALSE(find->isVisible());
+}
+
+TEST_F(Program, CtrlFPutsTheKeyboardInTheFindTextEveryTime)
+{
+    raxo::frmMain &m = start();
+    // (the window system hands activations on with its events)
+    const auto active = [](QWidget *window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    };
+    ASSERT_TRUE(active(&m));
+    m.mnuFileSub_Click(0);
+    raxo::frmChild *child = m.ActiveChild();
+    ASSERT_NE(child, nullptr);
+    richedit::RichDocument *doc = child->document();
+    ASSERT_TRUE(doc->setSelText(QStringLiteral("alpha beta gamma")));
+    doc->setSelStart(0);
+    child->RichTextBox1->setFocus();
+    const QString before = doc->text();
+    // An earlier search left "beta" in the history.
+    raxo::WriteSetting(raxo::settings::FindList, QStringLiteral("0"), QStringLiteral("beta"));
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Ctrl+F typed where the keyboard is: in the template.
+        QWidget *typing = QApplication::focusWidget();
+        ASSERT_NE(typing, nullptr);
+        QTest::keyClick(typing, Qt::Key_F, Qt::ControlModifier);
+        auto *find = m.findChild<raxo::frmFind *>();
+        ASSERT_NE(find, nullptr);
+        ASSERT_TRUE(find->isVisible());
+        EXPECT_TRUE(QTest::qWaitFor([find] { return QApplication::activeWindow() == find; }));
+        QWidget *keys = QApplication::focusWidget();
+        EXPECT_TRUE(keys == find->cboFind || keys == find->cboFind->lineEdit()) << keys;
+        EXPECT_EQ(find->cboFind->lineEdit()->selectedText(), find->cboFind->currentText());
+        EXPECT_FALSE(find->cboFind->currentText().isEmpty());
+
+        // What is typed next replaces the find text; Enter finds it.
+        ASSERT_NE(keys, nullptr);
+        QTest::keyClicks(keys, QStringLiteral("gamma"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(find->cboFind->currentText(), QStringLiteral("gamma"));
+        EXPECT_EQ(doc->text(), before);
+        EXPECT_EQ(doc->selText(), QStringLiteral("gamma"));
+
+        // Back in the template for the next round: the window stays open
+        // for the second one and is closed before the third.
+        doc->setSelStart(0);
+        ASSERT_TRUE(active(&m));
+        child->RichTextBox1->setFocus();
+        if (round == 1)
+            find->close();
+    }
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Report/variables/frmNewReport.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "Report/editor/frmLocate.h"
@@ -16,6 +17,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -145,7 +147,20 @@ void frmNewReport::Load()
 int frmNewReport::Run()
 {
     Load();
+    CentreOnScreen();
     return win::prompter().exec(this);
+}
+
+void frmNewReport::CentreOnScreen()
+{
+    // Centred on the screen of the window it is opened over, not on that
+    // window; showing it then keeps the place (it counts as moved).
+    QScreen *on = parentWidget() ? parentWidget()->screen() : screen();
+    if (!on)
+        return;
+    adjustSize();
+    const QRect area = on->availableGeometry();
+    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void frmNewReport::pathChanged(int index)
@@ -247,14 +262,14 @@ void frmNewReport::Produce()
     input.variables = variables_;
     input.firmName = firmName_;
 
-    win::setWaitCursor(true);
+    win::WaitCursor busy;
     const ProductionResult result = ProduceReport(input);
-    win::setWaitCursor(false);
+    busy.release();
 
     switch (result.outcome) {
     case ProductionResult::Outcome::Written:
         win::messageBox(this,
-                        QStringLiteral("报告文件：") + QStringLiteral("\r\n") + result.reportPath +
+                        QStringLiteral("报告文件：") + QStringLiteral("\r\n") + ShownPath(result.reportPath) +
                             QStringLiteral("\r\n") + QStringLiteral("生成完毕!"),
                         kInfoTitle, win::Buttons::Ok, win::Icon::Information);
         Okbttn[0]->setEnabled(false);

@@ -37,8 +37,10 @@ public:
 
     // Reads the folders, the catalogue and the firm's name; fills the lists.
     void Load();
-    // Load, then shows the dialog modally.
+    // Load, then shows the dialog modally, centred on the screen.
     int Run();
+    // Places the dialog in the middle of its screen.
+    void CentreOnScreen();
 
     // Refills list 0 (templates, "*.rtf") or 1 (projects, "*.mdb") from its folder.
     void AddParm(int index);

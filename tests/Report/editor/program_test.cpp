@@ -10,6 +10,7 @@
 #include "tests/Report/variables/report_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTest>
@@ -93,8 +94,9 @@ TEST_F(Program, AVariableInsertedInATemplateIsFilledFromTheProject)
         return int(QDialog::Rejected);
     });
     m.mnuAssistSub_Click(2);
-    // MakePath joins with a backslash, which the file layer reads as a separator.
-    const QString report = reports + QStringLiteral("\\P1报告评估报告.rtf");
+    // MakePath joins with a backslash, which the file layer reads as a
+    // separator; the message shows the platform's own.
+    const QString report = QDir::toNativeSeparators(reports + QStringLiteral("/P1报告评估报告.rtf"));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("报告文件：\r\n") + report + QStringLiteral("\r\n生成完毕!"));
     EXPECT_EQ(reportfix::reportText(reports + QStringLiteral("/P1报告评估报告.rtf")), QStringLiteral("项目：华夏机械厂整体资产评估。"));
 }

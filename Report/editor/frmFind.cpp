@@ -92,6 +92,10 @@ frmFind::frmFind(FindHost &host, QWidget *parent)
     cboReplace = new QComboBox(this);
     for (QComboBox *box : {cboFind, cboReplace}) {
         box->setEditable(true);
+        // No completion from the history as the user types: an inline
+        // completion would take the Enter that is meant for "下一个(&N)"
+        // while the text shown is selected.
+        box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(190);
     }

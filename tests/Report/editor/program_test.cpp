@@ -159,34 +159,54 @@ TEST_F(Program, CtrlFPutsTheKeyboardInTheFindTextEveryTime)
     // An earlier search left "beta" in the history.
     raxo::WriteSetting(raxo::settings::FindList, QStringLiteral("0"), QStringLiteral("beta"));
 
-    for (int round = 0; round < 3; ++round) {
-        SCOPED_TRACE(round);
-        // Ctrl+F typed where the keyboard is: in the template.
+    // Ctrl+F typed where the keyboard is (in the template) gives the find
+    // window the keyboard in the find text, whose text is selected.
+    const auto ctrlF = [&m]() -> raxo::frmFind * {
         QWidget *typing = QApplication::focusWidget();
-        ASSERT_NE(typing, nullptr);
+        EXPECT_NE(typing, nullptr);
+        if (!typing)
+            return nullptr;
         QTest::keyClick(typing, Qt::Key_F, Qt::ControlModifier);
         auto *find = m.findChild<raxo::frmFind *>();
-        ASSERT_NE(find, nullptr);
-        ASSERT_TRUE(find->isVisible());
+        EXPECT_TRUE(find && find->isVisible());
+        if (!find)
+            return nullptr;
         EXPECT_TRUE(QTest::qWaitFor([find] { return QApplication::activeWindow() == find; }));
         QWidget *keys = QApplication::focusWidget();
         EXPECT_TRUE(keys == find->cboFind || keys == find->cboFind->lineEdit()) << keys;
-        EXPECT_EQ(find->cboFind->lineEdit()->selectedText(), find->cboFind->currentText());
         EXPECT_FALSE(find->cboFind->currentText().isEmpty());
+        EXPECT_EQ(find->cboFind->lineEdit()->selectedText(), find->cboFind->currentText());
+        return find;
+    };
+    const auto backToTheTemplate = [&] {
+        doc->setSelStart(0);
+        EXPECT_TRUE(active(&m));
+        child->RichTextBox1->setFocus();
+    };
 
-        // What is typed next replaces the find text; Enter finds it.
-        ASSERT_NE(keys, nullptr);
-        QTest::keyClicks(keys, QStringLiteral("gamma"));
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Enter alone finds the text shown.
+        raxo::frmFind *find = ctrlF();
+        ASSERT_NE(find, nullptr);
+        const QString shown = find->cboFind->currentText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(doc->selText(), shown);
+        EXPECT_EQ(doc->text(), before);
+        backToTheTemplate();
+
+        // What is typed replaces the text shown, and Enter finds it.
+        find = ctrlF();
+        ASSERT_NE(find, nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gamma"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
         EXPECT_EQ(find->cboFind->currentText(), QStringLiteral("gamma"));
-        EXPECT_EQ(doc->text(), before);
         EXPECT_EQ(doc->selText(), QStringLiteral("gamma"));
+        EXPECT_EQ(doc->text(), before);
+        backToTheTemplate();
 
-        // Back in the template for the next round: the window stays open
-        // for the second one and is closed before the third.
-        doc->setSelStart(0);
-        ASSERT_TRUE(active(&m));
-        child->RichTextBox1->setFocus();
+        // The window stays open for the second round and is opened anew
+        // for the third.
         if (round == 1)
             find->close();
     }

@@ -17,7 +17,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <QStyle>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -142,25 +141,13 @@ void frmNewReport::Load()
     rtfSummary->model()->setRightMargin(kSummaryMargin);
     Okbttn[0]->setEnabled(false);
     firmName_ = FirmFullName();
+    CentreOnScreen(this);
 }
 
 int frmNewReport::Run()
 {
     Load();
-    CentreOnScreen();
     return win::prompter().exec(this);
-}
-
-void frmNewReport::CentreOnScreen()
-{
-    // Centred on the screen of the window it is opened over, not on that
-    // window; showing it then keeps the place (it counts as moved).
-    QScreen *on = parentWidget() ? parentWidget()->screen() : screen();
-    if (!on)
-        return;
-    adjustSize();
-    const QRect area = on->availableGeometry();
-    move(area.x() + (area.width() - width()) / 2, area.y() + (area.height() - height()) / 2);
 }
 
 void frmNewReport::pathChanged(int index)

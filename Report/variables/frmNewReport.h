@@ -35,12 +35,11 @@ public:
     explicit frmNewReport(QWidget *parent = nullptr, frmLocate *locate = nullptr,
                           std::function<void(const QString &)> rtfFilePathChanged = {});
 
-    // Reads the folders, the catalogue and the firm's name; fills the lists.
+    // Reads the folders, the catalogue and the firm's name; fills the lists;
+    // places the dialog in the middle of the screen.
     void Load();
-    // Load, then shows the dialog modally, centred on the screen.
+    // Load, then shows the dialog modally.
     int Run();
-    // Places the dialog in the middle of its screen.
-    void CentreOnScreen();
 
     // Refills list 0 (templates, "*.rtf") or 1 (projects, "*.mdb") from its folder.
     void AddParm(int index);

@@ -74,8 +74,12 @@ void CentreOnScreen(QWidget *w)
     QScreen *screen = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
+    // A window not shown yet takes the size it will be shown with first, so
+    // that the middle is reckoned with that size.
+    if (!w->isVisible() && !w->testAttribute(Qt::WA_Resized))
+        w->adjustSize();
     const QRect area = screen->availableGeometry();
-    const QSize size = w->sizeHint().expandedTo(w->size());
+    const QSize size = w->size();
     w->move(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2);
 }
 

@@ -1,5 +1,6 @@
 #include "Report/editor/frmChild.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "Report/editor/frmMain.h"
@@ -87,7 +88,7 @@ void frmChild::closeEvent(QCloseEvent *e)
 {
     if (IsChange) {
         const win::Buttons buttons = owner_->Exiting() ? win::Buttons::YesNo : win::Buttons::YesNoCancel;
-        const win::Answer a = win::messageBox(owner_, QStringLiteral("保存文件 ") + OpenFile + QStringLiteral(" 的修改吗？"),
+        const win::Answer a = win::messageBox(owner_, QStringLiteral("保存文件 ") + ShownPath(OpenFile) + QStringLiteral(" 的修改吗？"),
                                               QStringLiteral("提示信息"), buttons, win::Icon::Information);
         if (a == win::Answer::Yes) {
             if (!owner_->FileSave(this)) {

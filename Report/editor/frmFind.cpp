@@ -92,6 +92,10 @@ frmFind::frmFind(FindHost &host, QWidget *parent)
     cboReplace = new QComboBox(this);
     for (QComboBox *box : {cboFind, cboReplace}) {
         box->setEditable(true);
+        // No completion from the history as the user types: an inline
+        // completion would take the Enter that is meant for "下一个(&N)"
+        // while the text shown is selected.
+        box->setCompleter(nullptr);
         box->setInsertPolicy(QComboBox::NoInsert);
         box->setMinimumWidth(190);
     }
@@ -169,21 +173,24 @@ int frmFind::SearchOptions() const
 
 void frmFind::ShowFind()
 {
-    if (isVisible()) {
-        raise();
-        activateWindow();
-        return;
+    if (!isVisible()) {
+        try {
+            load();
+        } catch (const std::exception &e) {
+            showError(QString::fromUtf8(e.what()));
+            return;
+        }
+        if (!host_.ActiveTextBox())
+            return;
+        show();
     }
-    try {
-        load();
-    } catch (const std::exception &e) {
-        showError(QString::fromUtf8(e.what()));
-        return;
-    }
-    if (!host_.ActiveTextBox())
-        return;
-    show();
+    // Every opening, the first one too, takes the keyboard: what the user
+    // types next goes into the find text, never into the template, and
+    // replaces the text shown there.
     raise();
+    activateWindow();
+    cboFind->setFocus(Qt::ShortcutFocusReason);
+    cboFind->lineEdit()->selectAll();
 }
 
 void frmFind::LastDocumentClosed()

@@ -47,7 +47,9 @@ public:
 
     // Shows the window without blocking. When it is not open it is loaded
     // first: histories read, the selection of the active document taken
-    // as the find text. When it is open it is only brought forward.
+    // as the find text. When it is open it is only brought forward. Either
+    // way it becomes the active window with the keyboard in the find text,
+    // whose text is selected.
     void ShowFind();
     // The main window's last document has closed: the window closes and
     // stores its histories.

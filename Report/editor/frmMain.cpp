@@ -1,5 +1,6 @@
 #include "Report/editor/frmMain.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "Report/editor/frmAbout.h"
@@ -54,12 +55,12 @@ private:
     {
         const QString file = win::resolvePath(helpFile);
         if (!win::fileExists(file)) {
-            win::messageBox(owner, QStringLiteral("找不到帮助文件 %1。").arg(helpFile), kErrorTitle,
+            win::messageBox(owner, QStringLiteral("找不到帮助文件 %1。").arg(ShownPath(helpFile)), kErrorTitle,
                             win::Buttons::Ok, win::Icon::Critical);
             return;
         }
         if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-            win::messageBox(owner, QStringLiteral("无法显示帮助文件 %1。").arg(helpFile), kErrorTitle,
+            win::messageBox(owner, QStringLiteral("无法显示帮助文件 %1。").arg(ShownPath(helpFile)), kErrorTitle,
                             win::Buttons::Ok, win::Icon::Critical);
     }
 };

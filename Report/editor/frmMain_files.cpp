@@ -2,6 +2,7 @@
 // print, the recent files and exit.
 #include "Report/editor/frmMain.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "Report/editor/frmChild.h"
@@ -137,7 +138,8 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
         const QString wanted = canonicalOf(win::resolvePath(path));
         bool alreadyOpen = false;
         for (frmChild *c : Children())
-            if (c->caption() == path || (!c->IsNewForm && canonicalOf(win::resolvePath(c->OpenFile)) == wanted))
+            if (c->caption() == ShownPath(path)
+                || (!c->IsNewForm && canonicalOf(win::resolvePath(c->OpenFile)) == wanted))
                 alreadyOpen = true;
         if (!alreadyOpen)
             break;
@@ -150,19 +152,24 @@ bool frmMain::OpenRtfFile(QString &path, int fromList)
             return false;
     }
 
+    // A large template takes a while to read and lay out: the wait cursor
+    // shows it, and goes before any message (the new window's own message
+    // about a bad page width comes before it).
     auto *child = new frmChild(this);
+    win::WaitCursor busy;
     for (;;) {
-        QString error;
-        if (child->document()->loadFile(win::resolvePath(path), &error))
+        if (LoadRichTextFile(*child->document(), path))
             break;
-        if (win::messageBox(this, QStringLiteral("打开文件") + path + QStringLiteral("发生错误！"), kErrorTitle,
-                            win::Buttons::RetryCancel, win::Icon::Critical) != win::Answer::Retry) {
+        busy.release();
+        if (win::messageBox(this, QStringLiteral("打开文件") + ShownPath(path) + QStringLiteral("发生错误！"),
+                            kErrorTitle, win::Buttons::RetryCancel, win::Icon::Critical) != win::Answer::Retry) {
             delete child;
             return false;
         }
+        busy.resume();
     }
     child->OpenFile = path;
-    child->setWindowTitle(path);
+    child->setWindowTitle(ShownPath(path));
     child->IsNewForm = false;
     mdiArea->addSubWindow(child);
     child->show();
@@ -187,10 +194,11 @@ bool frmMain::FileSave(frmChild *doc)
     if (doc->IsNewForm || doc->OpenFile.isEmpty())
         return FileSaveAs(doc);
     for (;;) {
-        QString error;
-        if (doc->document()->saveFile(win::toNativeSeparators(doc->OpenFile), &error))
+        win::WaitCursor busy;
+        if (SaveRichTextFile(*doc->document(), doc->OpenFile))
             break;
-        if (win::messageBox(this, QStringLiteral("保存文件 ") + doc->OpenFile + QStringLiteral(" 发生错误！"),
+        busy.release();
+        if (win::messageBox(this, QStringLiteral("保存文件 ") + ShownPath(doc->OpenFile) + QStringLiteral(" 发生错误！"),
                             kErrorTitle, win::Buttons::RetryCancel, win::Icon::None) != win::Answer::Retry)
             return false;
     }
@@ -212,17 +220,18 @@ bool frmMain::FileSaveAs(frmChild *doc)
     if (QFileInfo(win::toNativeSeparators(path)).suffix().isEmpty())
         path += QStringLiteral(".rtf");
     for (;;) {
-        QString error;
-        if (doc->document()->saveFile(win::toNativeSeparators(path), &error))
+        win::WaitCursor busy;
+        if (SaveRichTextFile(*doc->document(), path))
             break;
+        busy.release();
         // Cancel keeps the document's own path: it still names the file the
         // document came from.
-        if (win::messageBox(this, QStringLiteral("保存文件 ") + path + QStringLiteral(" 发生错误！"), kErrorTitle,
-                            win::Buttons::RetryCancel, win::Icon::None) != win::Answer::Retry)
+        if (win::messageBox(this, QStringLiteral("保存文件 ") + ShownPath(path) + QStringLiteral(" 发生错误！"),
+                            kErrorTitle, win::Buttons::RetryCancel, win::Icon::None) != win::Answer::Retry)
             return false;
     }
     doc->OpenFile = path;
-    doc->setWindowTitle(path);
+    doc->setWindowTitle(ShownPath(path));
     doc->IsChange = false;
     doc->IsNewForm = false;
     AddRecentFile(path);
@@ -241,7 +250,7 @@ void frmMain::setRecentItem(int i, const QString &path)
     }
     // The path is kept in the item's data; its "&" are doubled in the
     // caption so that they show as written.
-    QString shown = path;
+    QString shown = ShownPath(path);
     shown.replace(u'&', QStringLiteral("&&"));
     a->setText(QStringLiteral("&%1.%2").arg(i + 1).arg(shown));
     a->setVisible(true);

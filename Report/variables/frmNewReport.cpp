@@ -1,5 +1,6 @@
 #include "Report/variables/frmNewReport.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "Report/editor/basRegister.h"
 #include "Report/editor/frmLocate.h"
@@ -140,6 +141,7 @@ void frmNewReport::Load()
     rtfSummary->model()->setRightMargin(kSummaryMargin);
     Okbttn[0]->setEnabled(false);
     firmName_ = FirmFullName();
+    CentreOnScreen(this);
 }
 
 int frmNewReport::Run()
@@ -247,14 +249,14 @@ void frmNewReport::Produce()
     input.variables = variables_;
     input.firmName = firmName_;
 
-    win::setWaitCursor(true);
+    win::WaitCursor busy;
     const ProductionResult result = ProduceReport(input);
-    win::setWaitCursor(false);
+    busy.release();
 
     switch (result.outcome) {
     case ProductionResult::Outcome::Written:
         win::messageBox(this,
-                        QStringLiteral("报告文件：") + QStringLiteral("\r\n") + result.reportPath +
+                        QStringLiteral("报告文件：") + QStringLiteral("\r\n") + ShownPath(result.reportPath) +
                             QStringLiteral("\r\n") + QStringLiteral("生成完毕!"),
                         kInfoTitle, win::Buttons::Ok, win::Icon::Information);
         Okbttn[0]->setEnabled(false);

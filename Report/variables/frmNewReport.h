@@ -35,7 +35,8 @@ public:
     explicit frmNewReport(QWidget *parent = nullptr, frmLocate *locate = nullptr,
                           std::function<void(const QString &)> rtfFilePathChanged = {});
 
-    // Reads the folders, the catalogue and the firm's name; fills the lists.
+    // Reads the folders, the catalogue and the firm's name; fills the lists;
+    // places the dialog in the middle of the screen.
     void Load();
     // Load, then shows the dialog modally.
     int Run();

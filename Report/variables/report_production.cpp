@@ -1,5 +1,6 @@
 #include "Report/variables/report_production.h"
 
+#include "Report/editor/basFiles.h"
 #include "Report/editor/basProduce.h"
 #include "platform/dao/dao.h"
 #include "platform/richedit/rich_document.h"
@@ -196,9 +197,9 @@ ProductionResult ProduceReport(const ProductionInput &input)
     using Outcome = ProductionResult::Outcome;
     richedit::RichDocument doc;
     QString error;
-    if (!doc.loadFile(win::resolvePath(input.templatePath), &error))
-        return failure(Outcome::Failed, QStringLiteral("模板文件无法读取：") + input.templatePath +
-                                            (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+    if (!LoadRichTextFile(doc, input.templatePath, &error))
+        return failure(Outcome::Failed,
+                       QStringLiteral("模板文件无法读取：") + ShownPath(input.templatePath) + QStringLiteral("\r\n") + error);
 
     std::unique_ptr<ProjectData> project;
     try {
@@ -301,10 +302,14 @@ ProductionResult ProduceReport(const ProductionInput &input)
     }
     project.reset();
 
-    if (!doc.saveFile(input.reportPath, &error))
-        return failure(Outcome::Failed, QStringLiteral("报告文件无法保存，原有的报告文件保持不变：") +
-                                            input.reportPath +
-                                            (error.isEmpty() ? QString() : QStringLiteral("\r\n") + error));
+    // A report that was there stays as it was when the new one cannot be
+    // written; the message says so only then.
+    const bool hadReport = win::fileExists(input.reportPath);
+    if (!SaveRichTextFile(doc, input.reportPath, &error))
+        return failure(Outcome::Failed, QStringLiteral("报告文件无法保存") +
+                                            (hadReport ? QStringLiteral("，原有的报告文件保持不变") : QString()) +
+                                            QStringLiteral("：") + ShownPath(input.reportPath) +
+                                            QStringLiteral("\r\n") + error);
     ProductionResult r;
     r.outcome = Outcome::Written;
     r.reportPath = input.reportPath;

@@ -99,6 +99,11 @@ QString toNativeSeparators(const QString &path)
     return p;
 }
 
+QString displayPath(const QString &path)
+{
+    return QDir::toNativeSeparators(toNativeSeparators(path));
+}
+
 QString resolvePath(const QString &path)
 {
     const QString p = toNativeSeparators(path);
@@ -255,19 +260,90 @@ FileError copyFile(const QString &source, const QString &target)
     return FileError{};
 }
 
+QByteArray readWholeFile(const QString &path, FileError *error)
+{
+    FileError failed;
+    QByteArray bytes;
+    const QString p = resolvePath(path);
+    const int fd = ::open(QFile::encodeName(p).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        const int err = errno;
+        failed = fileErrorFromErrno(err, err == ENOENT && QFileInfo(p).dir().exists());
+    } else {
+        struct stat st;
+        if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode))
+            failed = fileError(ErrPathFileAccess);
+        else if (S_ISREG(st.st_mode) && st.st_size > 0)
+            bytes.reserve(qsizetype(st.st_size));
+        char buf[65536];
+        while (!failed) {
+            const ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                failed = fileErrorFromErrno(errno);
+                break;
+            }
+            if (n == 0)
+                break;
+            bytes.append(buf, n);
+        }
+        ::close(fd);
+    }
+    if (error)
+        *error = failed;
+    return failed ? QByteArray() : bytes;
+}
+
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
-    QSaveFile out(resolvePath(path));
+    FileError failed;
+    const bool ok = writeFileAtomically(path, bytes, &failed);
+    if (!ok && error)
+        *error = failed.description;
+    return ok;
+}
+
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileError *error)
+{
+    const QString target = resolvePath(path);
+    const auto fail = [error](FileError e) {
+        if (error)
+            *error = e;
+        return false;
+    };
+    // The folder is checked first, so that what the user is told names the
+    // cause: no such folder, no permission, a folder in the file's place.
+    const QFileInfo info(target);
+    if (info.isDir())
+        return fail(fileError(ErrPathFileAccess));
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    struct stat st;
+    if (::stat(folder.constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(fileError(ErrPathNotFound));
+    if (::access(folder.constData(), W_OK | X_OK) != 0)
+        return fail(fileErrorFromErrno(errno));
+
+    QSaveFile out(target);
     out.setDirectWriteFallback(false);
-    bool ok = out.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
-    if (ok && out.write(bytes) != bytes.size())
-        ok = false;
-    if (ok && out.commit())
-        return true;
+    errno = 0;
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        return fail(errno ? fileErrorFromErrno(errno) : fileError(ErrPathFileAccess));
+    errno = 0;
+    if (out.write(bytes) != bytes.size()) {
+        // A write the disk takes only in part: a full disk or a size limit.
+        const int err = errno;
+        out.cancelWriting();
+        return fail(err == 0 || err == EFBIG ? fileError(ErrDiskFull) : fileErrorFromErrno(err));
+    }
+    errno = 0;
+    if (!out.commit()) {
+        const int err = errno;
+        return fail(err ? fileErrorFromErrno(err) : fileError(ErrPathFileAccess));
+    }
     if (error)
-        *error = out.errorString();
-    out.cancelWriting();
-    return false;
+        *error = FileError{};
+    return true;
 }
 
 FileError deleteFile(const QString &path)

@@ -40,6 +40,10 @@ FileError fileErrorFromErrno(int err, bool fileMissing = false);
 // "\" becomes "/"; nothing else changes.
 QString toNativeSeparators(const QString &path);
 
+// A path as the user reads it in a message, a title or a list: every
+// separator this layer reads ("\" and "/") shown as the platform's own.
+QString displayPath(const QString &path);
+
 // The path as it exists on disk, each part resolved ignoring case; parts
 // that do not exist are kept as given. Separators are "/".
 QString resolvePath(const QString &path);
@@ -59,11 +63,16 @@ QStringList listFiles(const QString &folder, const QString &pattern, FileError *
 // folder that is then renamed over it.
 FileError copyFile(const QString &source, const QString &target);
 
+// The whole content of a file. Sets *error, and returns nothing, when the
+// file cannot be read (missing, a folder, no permission, a read error).
+QByteArray readWholeFile(const QString &path, FileError *error);
+
 // Writes bytes as the whole new content of a file: into a temporary file in
 // the same folder, renamed over the file only when every byte reached the
 // disk. A short write (a full disk, a size limit) fails and leaves the file
-// as it was; *error then holds the reason.
+// as it was; *error then holds the reason (the description of the FileError).
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, FileError *error);
 
 // Deletes a file.
 FileError deleteFile(const QString &path);

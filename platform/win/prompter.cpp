@@ -1,6 +1,7 @@
 #include "platform/win/prompter.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QMessageBox>
 
@@ -76,6 +77,7 @@ RealPrompter &realPrompter()
 Prompter *g_current = nullptr;
 bool g_wait = false;
 std::function<void()> g_pump;
+std::function<void(bool)> g_waitWatcher;
 
 } // namespace
 
@@ -115,6 +117,10 @@ ScriptedPrompter::~ScriptedPrompter()
 Answer ScriptedPrompter::ask(QWidget *, const Message &m)
 {
     messages_.push_back(m);
+    const QCursor *cursor = qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+                                ? QGuiApplication::overrideCursor()
+                                : nullptr;
+    waitAtMessage_.push_back(g_wait || (cursor && cursor->shape() == Qt::WaitCursor));
     if (!answers_.empty()) {
         const Answer a = answers_.front();
         answers_.pop_front();
@@ -146,15 +152,19 @@ void setWaitCursor(bool on)
     if (on == g_wait)
         return;
     g_wait = on;
-    if (!qobject_cast<QApplication *>(QCoreApplication::instance()))
-        return;
-    if (on)
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-    else
-        QApplication::restoreOverrideCursor();
+    if (qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        if (on)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    }
+    if (g_waitWatcher)
+        g_waitWatcher(on);
 }
 
 bool waitCursorShown() { return g_wait; }
+
+void setWaitCursorWatcher(std::function<void(bool on)> watcher) { g_waitWatcher = std::move(watcher); }
 
 void pumpEvents()
 {

@@ -66,11 +66,21 @@ public:
 
     const std::vector<Message> &messages() const { return messages_; }
     QStringList texts() const;
-    void clear() { messages_.clear(); answers_.clear(); dialogHandlers_.clear(); dialogsRun_ = 0; }
+    // For each message, whether the wait cursor showed while it was asked.
+    const std::vector<bool> &waitCursorAtMessages() const { return waitAtMessage_; }
+    void clear()
+    {
+        messages_.clear();
+        waitAtMessage_.clear();
+        answers_.clear();
+        dialogHandlers_.clear();
+        dialogsRun_ = 0;
+    }
     int dialogsRun() const { return dialogsRun_; }
 
 private:
     std::vector<Message> messages_;
+    std::vector<bool> waitAtMessage_;
     std::deque<Answer> answers_;
     std::deque<std::function<int(QDialog *)>> dialogHandlers_;
     int dialogsRun_ = 0;
@@ -81,6 +91,38 @@ private:
 // once leaves the normal cursor.
 void setWaitCursor(bool on);
 bool waitCursorShown();
+// Tests may watch the wait cursor come and go: told each change.
+void setWaitCursorWatcher(std::function<void(bool on)> watcher);
+
+// The wait cursor for one piece of work: shown while the guard lives, put
+// back as it was when it ends on any path, or earlier with release() (before
+// a message box, which must not show the wait cursor).
+class WaitCursor {
+public:
+    WaitCursor() : previous_(waitCursorShown()) { setWaitCursor(true); }
+    ~WaitCursor() { release(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+    void release()
+    {
+        if (active_)
+            setWaitCursor(previous_);
+        active_ = false;
+    }
+    // Shows it again after release (the work goes on after the message).
+    void resume()
+    {
+        if (active_)
+            return;
+        previous_ = waitCursorShown();
+        setWaitCursor(true);
+        active_ = true;
+    }
+
+private:
+    bool previous_;
+    bool active_ = true;
+};
 
 // Lets pending window events run. Tests may replace it.
 void pumpEvents();

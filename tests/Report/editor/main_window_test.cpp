@@ -3,6 +3,7 @@
 #include "tests/Report/editor/main_fixture.h"
 
 #include "Report/editor/frmPathSet.h"
+#include "platform/win/files.h"
 
 #include <QAction>
 #include <QDialog>
@@ -309,6 +310,10 @@ TEST_F(MainWindow, HelpGoesToTheViewerAndAMissingFileIsTold)
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
     EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
     EXPECT_TRUE(prompter.messages()[0].text.contains(QStringLiteral("report.chm")));
+    // (the program joins the file to its folder with "\"; the message shows
+    // the platform's separator)
+    EXPECT_EQ(prompter.messages()[0].text,
+              QStringLiteral("找不到帮助文件 %1。").arg(QDir::toNativeSeparators(win::toNativeSeparators(m.HelpFile()))));
 }
 
 TEST_F(MainWindow, AssistItemsRunTheirWindows)

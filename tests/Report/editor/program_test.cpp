@@ -9,7 +9,11 @@
 #include "tests/Report/editor/main_fixture.h"
 #include "tests/Report/variables/report_fixture.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QTest>
 #include <QPushButton>
 
 namespace {
@@ -90,8 +94,9 @@ TEST_F(Program, AVariableInsertedInATemplateIsFilledFromTheProject)
         return int(QDialog::Rejected);
     });
     m.mnuAssistSub_Click(2);
-    // MakePath joins with a backslash, which the file layer reads as a separator.
-    const QString report = reports + QStringLiteral("\\P1报告评估报告.rtf");
+    // MakePath joins with a backslash, which the file layer reads as a
+    // separator; the message shows the platform's own.
+    const QString report = QDir::toNativeSeparators(reports + QStringLiteral("/P1报告评估报告.rtf"));
     EXPECT_EQ(prompter.texts().last(), QStringLiteral("报告文件：\r\n") + report + QStringLiteral("\r\n生成完毕!"));
     EXPECT_EQ(reportfix::reportText(reports + QStringLiteral("/P1报告评估报告.rtf")), QStringLiteral("项目：华夏机械厂整体资产评估。"));
 }
@@ -132,6 +137,79 @@ TEST_F(Program, AssistAndEditCommandsReachTheirWindows)
     m.ActiveChild()->IsChange = false;
     m.mnuFileSub_Click(2);
     EXPECT_FALSE(find->isVisible());
+}
+
+TEST_F(Program, CtrlFPutsTheKeyboardInTheFindTextEveryTime)
+{
+    raxo::frmMain &m = start();
+    // (the window system hands activations on with its events)
+    const auto active = [](QWidget *window) {
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; });
+    };
+    ASSERT_TRUE(active(&m));
+    m.mnuFileSub_Click(0);
+    raxo::frmChild *child = m.ActiveChild();
+    ASSERT_NE(child, nullptr);
+    richedit::RichDocument *doc = child->document();
+    ASSERT_TRUE(doc->setSelText(QStringLiteral("alpha beta gamma")));
+    doc->setSelStart(0);
+    child->RichTextBox1->setFocus();
+    const QString before = doc->text();
+    // An earlier search left "beta" in the history.
+    raxo::WriteSetting(raxo::settings::FindList, QStringLiteral("0"), QStringLiteral("beta"));
+
+    // Ctrl+F typed where the keyboard is (in the template) gives the find
+    // window the keyboard in the find text, whose text is selected.
+    const auto ctrlF = [&m]() -> raxo::frmFind * {
+        QWidget *typing = QApplication::focusWidget();
+        EXPECT_NE(typing, nullptr);
+        if (!typing)
+            return nullptr;
+        QTest::keyClick(typing, Qt::Key_F, Qt::ControlModifier);
+        auto *find = m.findChild<raxo::frmFind *>();
+        EXPECT_TRUE(find && find->isVisible());
+        if (!find)
+            return nullptr;
+        EXPECT_TRUE(QTest::qWaitFor([find] { return QApplication::activeWindow() == find; }));
+        QWidget *keys = QApplication::focusWidget();
+        EXPECT_TRUE(keys == find->cboFind || keys == find->cboFind->lineEdit()) << keys;
+        EXPECT_FALSE(find->cboFind->currentText().isEmpty());
+        EXPECT_EQ(find->cboFind->lineEdit()->selectedText(), find->cboFind->currentText());
+        return find;
+    };
+    const auto backToTheTemplate = [&] {
+        doc->setSelStart(0);
+        EXPECT_TRUE(active(&m));
+        child->RichTextBox1->setFocus();
+    };
+
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        // Enter alone finds the text shown.
+        raxo::frmFind *find = ctrlF();
+        ASSERT_NE(find, nullptr);
+        const QString shown = find->cboFind->currentText();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(doc->selText(), shown);
+        EXPECT_EQ(doc->text(), before);
+        backToTheTemplate();
+
+        // What is typed replaces the text shown, and Enter finds it.
+        find = ctrlF();
+        ASSERT_NE(find, nullptr);
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("gamma"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+        EXPECT_EQ(find->cboFind->currentText(), QStringLiteral("gamma"));
+        EXPECT_EQ(doc->selText(), QStringLiteral("gamma"));
+        EXPECT_EQ(doc->text(), before);
+        backToTheTemplate();
+
+        // The window stays open for the second round and is opened anew
+        // for the third.
+        if (round == 1)
+            find->close();
+    }
 }
 
 } // namespace

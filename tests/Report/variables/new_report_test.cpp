@@ -8,12 +8,18 @@
 #include "platform/win/prompter.h"
 #include "platform/win/registry.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QDir>
+#include <QScreen>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <cstdlib>
+#include <optional>
 
 using namespace reportfix;
 using raxo::frmNewReport;
@@ -313,7 +319,8 @@ TEST_F(NewReport, ProductionWritesTheReportOfTheChosenFiles)
 
     const QString path = raxo::MakePath(reports, "P1报告a.rtf");
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, "报告文件：\r\n" + path + "\r\n生成完毕!");
+    EXPECT_EQ(prompter.messages()[0].text,
+              "报告文件：\r\n" + QDir::toNativeSeparators(reports + "/P1报告a.rtf") + "\r\n生成完毕!");
     EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("提示信息"));
     EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Information);
     EXPECT_FALSE(dlg.Okbttn[0]->isEnabled());
@@ -399,4 +406,101 @@ TEST_F(NewReport, ShowNewReportRunsTheDialogModally)
     raxo::ShowNewReport(nullptr, [](const QString &) {});
     EXPECT_EQ(title, QStringLiteral("报告生成"));
     EXPECT_EQ(prompter.dialogsRun(), 1);
+}
+
+// What a production tells when a file fails: the file as the user reads
+// its path, the cause in the user's words, and the old report kept only
+// when there was one. No message comes under the wait cursor.
+TEST_F(NewReport, ProductionFailuresNameTheFileAndTheCause)
+{
+    makeMaster(program, {var("名称", "Table03", "F1", 2)});
+    makeTemplate(templates + "/T.rtf", {text("前"), marker("名称")});
+    ASSERT_TRUE(testenv::writeFile(templates + "/Plain.rtf", "plain words"));
+    makeProject(data + "/P1.mdb", Header(), sampleRows());
+    const QString native = QDir::toNativeSeparators(reports + "/P1报告T.rtf");
+
+    struct Case {
+        const char *name;
+        QString templ;
+        QString reportFolder;
+        QByteArray oldReport; // empty: no report there before
+        long long sizeLimit;  // 0: none
+        QString text;
+    } cases[] = {
+        {"template without rich text", "Plain", reports, {}, 0,
+         "模板文件无法读取：" + QDir::toNativeSeparators(templates + "/Plain.rtf") + "\r\n文件不是有效的RTF格式文档"},
+        {"report folder missing", "T", reports + "/nowhere", {}, 0,
+         "报告文件无法保存：" + QDir::toNativeSeparators(reports + "/nowhere/P1报告T.rtf") + "\r\n路径不存在"},
+        {"no report before, disk full", "T", reports, {}, 100,
+         "报告文件无法保存：" + native + "\r\n磁盘已满"},
+        {"old report kept, disk full", "T", reports, QByteArray("old report"), 100,
+         "报告文件无法保存，原有的报告文件保持不变：" + native + "\r\n磁盘已满"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(reports + "/P1报告T.rtf");
+        if (!c.oldReport.isEmpty())
+            ASSERT_TRUE(testenv::writeFile(reports + "/P1报告T.rtf", c.oldReport));
+        raxo::WriteSetting("File Path", "Report Path", c.reportFolder);
+        frmNewReport dlg;
+        dlg.Load();
+        choose(dlg, 0, c.templ);
+        choose(dlg, 1, "P1");
+        prompter.clear();
+        {
+            std::optional<testenv::FileSizeLimit> limit;
+            if (c.sizeLimit)
+                limit.emplace(c.sizeLimit);
+            dlg.Okbttn[0]->click();
+        }
+        ASSERT_EQ(prompter.messages().size(), 1u);
+        EXPECT_EQ(prompter.messages()[0].text, c.text);
+        EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
+        EXPECT_EQ(prompter.waitCursorAtMessages(), std::vector<bool>{false});
+        EXPECT_FALSE(win::waitCursorShown());
+        EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+        EXPECT_EQ(testenv::readFile(reports + "/P1报告T.rtf"), c.oldReport);
+    }
+}
+
+// The wait cursor shows while the report is made and written.
+TEST_F(NewReport, ProductionShowsTheWaitCursorWhileItWorks)
+{
+    makeMaster(program, {var("名称", "Table03", "F1", 2)});
+    makeTemplate(templates + "/T.rtf", {text("前"), marker("名称")});
+    makeProject(data + "/P1.mdb", Header(), sampleRows());
+    frmNewReport dlg;
+    dlg.Load();
+    choose(dlg, 0, "T");
+    choose(dlg, 1, "P1");
+    std::vector<std::pair<bool, bool>> changes; // wait cursor on, report there
+    win::setWaitCursorWatcher([&](bool on) {
+        const QCursor *c = QApplication::overrideCursor();
+        EXPECT_EQ(on, c && c->shape() == Qt::WaitCursor);
+        changes.emplace_back(on, QFile::exists(reports + "/P1报告T.rtf"));
+    });
+    dlg.Okbttn[0]->click();
+    win::setWaitCursorWatcher(nullptr);
+    EXPECT_EQ(changes, (std::vector<std::pair<bool, bool>>{{true, false}, {false, true}}));
+    EXPECT_EQ(prompter.messages().size(), 1u);
+}
+
+// The dialog opens in the middle of the screen, wherever the main window is.
+TEST_F(NewReport, OpensCentredOnTheScreen)
+{
+    makeMaster(program, {});
+    QWidget owner;
+    owner.setGeometry(QRect(QGuiApplication::primaryScreen()->availableGeometry().topLeft() + QPoint(10, 10),
+                            QSize(200, 150)));
+    owner.show();
+    QRect placed;
+    prompter.onDialog([&placed](QDialog *d) {
+        placed = d->geometry();
+        return int(QDialog::Rejected);
+    });
+    raxo::ShowNewReport(&owner, [](const QString &) {});
+    const QRect screen = owner.screen()->availableGeometry();
+    ASSERT_FALSE(placed.isEmpty());
+    EXPECT_LE(std::abs(placed.center().x() - screen.center().x()), 1) << placed.x();
+    EXPECT_LE(std::abs(placed.center().y() - screen.center().y()), 1) << placed.y();
 }

@@ -140,3 +140,55 @@ TEST(Files, ShortWritesFailAndKeepTheOldFile)
         EXPECT_EQ(testenv::readFile(d + "/target.bin"), QByteArray("again"));
     }
 }
+
+// Reading and writing whole files say why they failed with the layer's own
+// error numbers; a path shows with the platform's separators.
+TEST(Files, WholeFileReadsAndWritesNameTheirFailure)
+{
+    const QString d = testenv::freshDir("whole");
+    ASSERT_TRUE(testenv::writeFile(d + "/Sub/Kept.rtf", "old"));
+    ASSERT_TRUE(QDir().mkpath(d + "/Sub/folder.rtf"));
+
+    struct Read { QString path; int number; QByteArray bytes; } reads[] = {
+        {d + "\\sub\\kept.RTF", ErrNone, "old"},          // "\" and any case
+        {d + "/Sub/missing.rtf", ErrFileNotFound, {}},
+        {d + "/NoSuch/missing.rtf", ErrPathNotFound, {}},
+        {d + "/Sub/folder.rtf", ErrPathFileAccess, {}},
+    };
+    for (const Read &r : reads) {
+        FileError e;
+        e.number = -1;
+        EXPECT_EQ(readWholeFile(r.path, &e), r.bytes) << r.path.toStdString();
+        EXPECT_EQ(e.number, r.number) << r.path.toStdString();
+        EXPECT_EQ(e.description, fileErrorText(r.number)) << r.path.toStdString();
+    }
+
+    struct Write { QString path; int number; } writes[] = {
+        {d + "\\Sub\\New.rtf", ErrNone},
+        {d + "/NoSuch/New.rtf", ErrPathNotFound},
+        {d + "/Sub/folder.rtf", ErrPathFileAccess},
+    };
+    for (const Write &w : writes) {
+        FileError e;
+        e.number = -1;
+        EXPECT_EQ(writeFileAtomically(w.path, "new", &e), w.number == ErrNone) << w.path.toStdString();
+        EXPECT_EQ(e.number, w.number) << w.path.toStdString();
+        QString why = QStringLiteral("-");
+        writeFileAtomically(w.path, "new", &why);
+        if (w.number != ErrNone)
+            EXPECT_EQ(why, fileErrorText(w.number)) << w.path.toStdString();
+    }
+    EXPECT_EQ(testenv::readFile(d + "/Sub/New.rtf"), QByteArray("new"));
+
+    // A disk that takes only part of the file: "磁盘已满", the old file whole.
+    {
+        FileError e;
+        testenv::FileSizeLimit limit(1000);
+        EXPECT_FALSE(writeFileAtomically(d + "/Sub/Kept.rtf", QByteArray(5000, 'x'), &e));
+        EXPECT_EQ(e.number, ErrDiskFull);
+    }
+    EXPECT_EQ(testenv::readFile(d + "/Sub/Kept.rtf"), QByteArray("old"));
+
+    EXPECT_EQ(displayPath("C:\\a\\b/c.rtf"), QDir::toNativeSeparators("C:/a/b/c.rtf"));
+    EXPECT_FALSE(displayPath(d + "\\Sub\\Kept.rtf").contains(QDir::separator() == u'/' ? u'\\' : u'/'));
+}

@@ -123,6 +123,9 @@ private:
     qint16 checkedKind() const;
     // Calls driver d on the line's name with a progress window of its own.
     void runDriver(int d, const QString &name);
+    // G_ChartCode from the project database of the line's name; false when
+    // the database is there but did not open (the user has been told).
+    bool ReadProjectChartCode(const QString &dataFolder, const QString &name);
 
     RunContext ctx_;
     std::vector<ProjectLine> lines_;

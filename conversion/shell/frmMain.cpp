@@ -228,8 +228,8 @@ void frmMain::buildControls()
         connect(b, &QPushButton::clicked, this, [this, i] { cmdOkCancel_Click(int(i)); });
     }
     // 退出 is the cancel button: Esc anywhere in the window.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
+    escShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escShortcut_, &QShortcut::activated, this, [this] {
         if (cmdOkCancel[1]->isEnabled())
             cmdOkCancel[1]->click();
     });
@@ -565,6 +565,10 @@ void frmMain::runDriver(int d, const QString &name)
     frmGauge gauge(ctx_, this);
     ctx_.Progress = &gauge;
     running_ = true;
+    // During the run Esc belongs to the progress window (its cancel
+    // request): the window's own Esc would take it while the progress
+    // window, a tool window of this one, is active.
+    escShortcut_->setEnabled(false);
     const Driver &driver = Drivers[size_t(d)];
     try {
         if (driver)
@@ -583,6 +587,7 @@ void frmMain::runDriver(int d, const QString &name)
     gauge.Unload();
     ctx_.Progress = nullptr;
     running_ = false;
+    escShortcut_->setEnabled(true);
     // Whatever way the run ended, no run is in progress any more and the
     // window is usable again.
     ctx_.Inprocess = false;

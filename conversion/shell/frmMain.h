@@ -22,6 +22,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTimer;
 class QTreeWidget;
 
@@ -130,6 +131,7 @@ private:
     RunContext ctx_;
     std::vector<ProjectLine> lines_;
     bool running_ = false;
+    QShortcut *escShortcut_ = nullptr; // Esc: the exit button
     bool unloaded_ = false;
     bool inTimer_ = false;
 };

@@ -671,6 +671,36 @@ TEST_F(MainWindowTest, TheWindowDuringARun)
     EXPECT_FALSE(G_Environ);
 }
 
+// Esc on the progress window is its cancel request: the main window's own
+// Esc (its exit button, disabled during a run) does not take the key while
+// the progress window, a tool window of it, is the active one.
+TEST_F(MainWindowTest, EscOnTheProgressWindowAsksToCancelTheRun)
+{
+    makeSampleProject(data + "a.mdb", 0);
+    frmMain &w = open();
+    w.show();
+    w.FileSub[0]->trigger();
+    selectLine("a");
+    bool asked = false;
+    w.Drivers[size_t(frmMain::kExportDeclaration)] = [&](RunContext &ctx, frmGauge &gauge, const QString &n) {
+        EnableFormControls(&w, false);
+        gauge.setFileName(n);
+        gauge.DispGageMax("10");
+        gauge.Show();
+        QApplication::setActiveWindow(&gauge);
+        prompter.queue(win::Answer::No);
+        QTest::keyClick(&gauge, Qt::Key_Escape);
+        asked = prompter.texts().contains(QStringLiteral("取消转换处理吗?"));
+        EnableFormControls(&w, true);
+        ctx.Inprocess = false;
+        return true;
+    };
+    prompter.clear();
+    w.cmdOkCancel[0]->click();
+    EXPECT_TRUE(asked) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(w.isVisible());
+}
+
 // A run that ends without giving the controls back (or with an error that
 // leaves its driver) leaves a usable window, and a backup this run made is
 // put back.

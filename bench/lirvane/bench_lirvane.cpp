@@ -7,16 +7,27 @@
 //      close and save;
 //   2. its import back: open the workbook read-only, read the import
 //      layout, read the detail sheet into the project database, close;
-//   3. the declaration export of every table of the project, with the
+//   3. the same export and import through the program as a user runs them
+//      (offscreen): the main window's action on the project's line, the
+//      question before the workbook is replaced, the table choice (that
+//      table alone), the run driver and its progress window;
+//   4. the declaration export of every table of the project, with the
 //      formula sheet after the last one.
 // Section timers go to stderr; the last line on stdout is
 //   detail_export_rows_per_s=N detail_import_rows_per_s=N declaration_export_ms=N peak_rss_mb=N
+//   gui_detail_export_rows_per_s=N gui_detail_import_rows_per_s=N gui_ratio=R
+// where R is the smaller of the two ratios program rate / windowless rate
+// (export and import), i.e. that of the run the window slows most.
 // BENCH_LIRVANE_KEEP=1 keeps the folder (its path goes to stderr).
 #include "conversion/formulas/formula_sheet.h"
 #include "conversion/formulas/row_layouts.h"
 #include "conversion/shell/basDBMSTGlobal.h"
+#include "conversion/shell/RunDrivers.h"
 #include "conversion/shell/basReadWrite.h"
+#include "conversion/shell/clsEnviron.h"
 #include "conversion/shell/clsTable.h"
+#include "conversion/shell/frmChoice.h"
+#include "conversion/shell/frmMain.h"
 #include "conversion/workbook/ConversionSteps.h"
 #include "conversion/workbook/ColumnLayout.h"
 #include "conversion/workbook/DeclarationSheet.h"
@@ -26,12 +37,20 @@
 #include "conversion/workbook/run_context.h"
 #include "conversion/workbook/workbook_lifecycle.h"
 #include "platform/win/prompter.h"
+#include "platform/win/registry.h"
 #include "tools/projects/project_maker.h"
 
-#include <QCoreApplication>
+#include <QAction>
+#include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QListWidget>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -161,11 +180,99 @@ void setUpRun(RunContext &ctx, const QString &root, qint16 kind)
     ctx.SaveExcelType = kind;
 }
 
+// The user's choice in a table choice dialog: the line of the table alone.
+void chooseTable(win::ScriptedPrompter &prompter, const QString &code)
+{
+    prompter.onDialog([code](QDialog *d) {
+        auto *dialog = static_cast<frmChoice *>(d);
+        const QStringList codes = dialog->Model().lstData[1];
+        dialog->Press(frmChoice::ClearAll);
+        for (int i = 0; i < codes.size(); ++i)
+            if (codes[i] == code)
+                dialog->lstData0->item(i)->setSelected(true);
+        dialog->Press(frmChoice::Execute);
+        return int(QDialog::Accepted);
+    });
+}
+
+// The main window's list line of the project, selected.
+void selectLine(frmMain &w, const QString &name)
+{
+    for (int i = 0; i < w.ListView1->topLevelItemCount(); ++i)
+        if (w.ListView1->topLevelItem(i)->text(0) == name) {
+            w.ListView1->setCurrentItem(w.ListView1->topLevelItem(i));
+            return;
+        }
+    die(QStringLiteral("no list line ") + name);
+}
+
+// The detail export and import of the project's table through the main
+// window, as a user starts them; their times in milliseconds.
+struct GuiTimes {
+    double exportMs = 0;
+    double importMs = 0;
+    double exportCpuMs = 0;
+    double importCpuMs = 0;
+};
+GuiTimes runThroughTheWindow(win::ScriptedPrompter &prompter, const QString &root)
+{
+    win::regSetString(win::HKEY_CURRENT_USER, EnvironKey(), kSourceDataValue, root + "/data/");
+    win::regSetString(win::HKEY_CURRENT_USER, EnvironKey(), kDestinationDataValue, root + "/books/");
+    frmMain w;
+    // The templates lie in the program folder of the build, not beside
+    // this benchmark.
+    for (int d : {frmMain::kExportDetail, frmMain::kImportDetail}) {
+        const frmMain::Driver driver = w.Drivers[size_t(d)];
+        w.Drivers[size_t(d)] = [driver](RunContext &ctx, frmGauge &gauge, const QString &n) {
+            ctx.Folders.Program = QStringLiteral(NUSK_PROGRAM_DIR);
+            return driver(ctx, gauge, n);
+        };
+    }
+    w.show();
+    QApplication::processEvents();
+    GuiTimes t;
+
+    w.FileSub[0]->trigger();
+    w.optTable[1]->click();
+    selectLine(w, "P1");
+    prompter.clear();
+    prompter.queue(win::Answer::Yes); // the workbook of the windowless run is replaced
+    chooseTable(prompter, kDetailTable);
+    auto t0 = Clock::now();
+    double c0 = cpuMs();
+    w.cmdOkCancel[0]->click();
+    t.exportMs = msSince(t0);
+    t.exportCpuMs = cpuMs() - c0;
+    if (prompter.messages().size() != 1 || prompter.dialogsRun() != 1)
+        die(QStringLiteral("the export through the window asked: ") + prompter.texts().join(QStringLiteral(" / ")));
+
+    w.FileSub[1]->trigger();
+    w.optTable[1]->click();
+    selectLine(w, "P1");
+    prompter.clear();
+    prompter.queue(win::Answer::Yes); // the warning before the data is replaced
+    chooseTable(prompter, kDetailTable);
+    t0 = Clock::now();
+    c0 = cpuMs();
+    w.cmdOkCancel[0]->click();
+    t.importMs = msSince(t0);
+    t.importCpuMs = cpuMs() - c0;
+    if (prompter.messages().size() != 1 || prompter.dialogsRun() != 1)
+        die(QStringLiteral("the import through the window asked: ") + prompter.texts().join(QStringLiteral(" / ")));
+    prompter.clear();
+    return t;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir config;
+    // The folder settings of the runs through the window are the
+    // benchmark's own.
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    QApplication app(argc, argv);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 30000;
     if (rows < 1 || rows > 32760)
         die(QStringLiteral("rows must lie between 1 and 32760"));
@@ -239,7 +346,20 @@ int main(int argc, char **argv)
             die(QStringLiteral("the import gave %1 of %2 records").arg(back).arg(rows));
     }
 
-    // 3. Declaration export of every table of the full general-chart sample.
+    // 3. The same export and import through the main window.
+    const GuiTimes gui = runThroughTheWindow(prompter, root);
+    SetDataFolderSource([dataDir] { return dataDir; }); // the window's was its settings'
+    {
+        DbHandle db;
+        QStringList values;
+        OpenDbFile(db, dataDir, dbFile);
+        const int back = ReadTableRows(TableRequest{db, kDetailTable, QString(), {"MC"}}, values);
+        CloseDbFile(db);
+        if (back != rows)
+            die(QStringLiteral("the import through the window gave %1 of %2 records").arg(back).arg(rows));
+    }
+
+    // 4. Declaration export of every table of the full general-chart sample.
     const QString fullDb = QStringLiteral("P2.mdb");
     const QString fullError =
         tools::makeProject(QStringLiteral(NUSK_PROGRAM_DIR "/projects/g-full.txt"), dataDir + fullDb, true);
@@ -260,13 +380,21 @@ int main(int argc, char **argv)
     if (!prompter.messages().empty())
         die(QStringLiteral("a run asked: ") + prompter.texts().join(QStringLiteral(" / ")));
 
+    const double exportRate = rows / (exportMs / 1000.0);
+    const double importRate = rows / (importMs / 1000.0);
+    const double guiExportRate = rows / (gui.exportMs / 1000.0);
+    const double guiImportRate = rows / (gui.importMs / 1000.0);
+    const double ratio = std::min(guiExportRate / exportRate, guiImportRate / importRate);
     std::fprintf(stderr,
                  "rows=%d detail_export_ms=%.1f (cpu %.1f; of which the records read %.1f) detail_import_ms=%.1f "
-                 "(cpu %.1f) declaration_tables=%zu\n",
-                 rows, exportMs, exportCpuMs, recordsReadMs, importMs, importCpuMs, declarationRun.Jobs.size());
+                 "(cpu %.1f) gui_detail_export_ms=%.1f (cpu %.1f) gui_detail_import_ms=%.1f (cpu %.1f) "
+                 "declaration_tables=%zu\n",
+                 rows, exportMs, exportCpuMs, recordsReadMs, importMs, importCpuMs, gui.exportMs, gui.exportCpuMs,
+                 gui.importMs, gui.importCpuMs, declarationRun.Jobs.size());
     std::printf("detail_export_rows_per_s=%lld detail_import_rows_per_s=%lld declaration_export_ms=%lld "
-                "peak_rss_mb=%ld\n",
-                llround(rows / (exportMs / 1000.0)), llround(rows / (importMs / 1000.0)), llround(declarationMs),
-                peakRssMb());
+                "peak_rss_mb=%ld gui_detail_export_rows_per_s=%lld gui_detail_import_rows_per_s=%lld "
+                "gui_ratio=%.2f\n",
+                llround(exportRate), llround(importRate), llround(declarationMs), peakRssMb(),
+                llround(guiExportRate), llround(guiImportRate), ratio);
     return 0;
 }

@@ -14,10 +14,12 @@
 #include "platform/win/files.h"
 #include "platform/win/prompter.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 
 #include <exception>
 #include <functional>
+#include <optional>
 
 namespace lirvane {
 
@@ -51,11 +53,21 @@ struct RunNames {
     }
 };
 
+// How often the work of a step lets pending window events run
+// (milliseconds): the progress window moves, and a cancel is answered while
+// a long table is being written.
+constexpr int kEventsMs = 30;
+
 // The steps' progress goes to the run's progress window, and also to the
 // sink the run context held before the run, when it had one of its own.
+// Between two reports that come less than a moment apart no events run.
 class GaugeProgress : public ProgressSink {
 public:
-    GaugeProgress(frmGauge &gauge, ProgressSink *also) : gauge_(gauge), also_(also == &gauge ? nullptr : also) {}
+    GaugeProgress(RunContext &ctx, frmGauge &gauge, ProgressSink *also)
+        : ctx_(ctx), gauge_(gauge), also_(also == &gauge ? nullptr : also)
+    {
+        sinceEvents_.start();
+    }
     void SetText(const QString &text) override
     {
         gauge_.SetText(text);
@@ -67,6 +79,8 @@ public:
         gauge_.SetValue(value);
         if (also_)
             also_->SetValue(value);
+        if (sinceEvents_.elapsed() >= kEventsMs)
+            PumpEvents();
     }
     void SetMaximum(int value) override
     {
@@ -74,44 +88,112 @@ public:
         if (also_)
             also_->SetMaximum(value);
     }
+    bool Stopped() const override { return ctx_.Break; }
+
+    void PumpEvents()
+    {
+        win::pumpEvents();
+        sinceEvents_.start();
+    }
 
 private:
+    RunContext &ctx_;
     frmGauge &gauge_;
     ProgressSink *also_;
+    QElapsedTimer sinceEvents_;
 };
 
+void PutBackupBack(RunContext &ctx, RunKind kind)
+{
+    if (kind == RunKind::Export)
+        RestoreWorkbookBackup(ctx);
+    else
+        RestoreDatabaseBackup(ctx);
+}
+
 // What a driver holds for its whole length: the guard that ends the run
-// whichever way the driver returns, and the progress window as the steps'
-// progress sink.
+// whichever way the driver returns, the progress window as the steps'
+// progress sink, the run loop, and the messages that end the run, shown
+// once the progress window is gone.
 class DriverScope {
 public:
     DriverScope(RunContext &ctx, frmGauge &gauge, RunKind kind)
-        : ctx_(ctx), guard_(ctx, &gauge), previous_(ctx.Progress), progress_(gauge, ctx.Progress)
+        : ctx_(ctx), gauge_(gauge), kind_(kind), previous_(ctx.Progress), progress_(ctx, gauge, ctx.Progress)
     {
+        guard_.emplace(ctx, &gauge);
         ctx.Progress = &progress_;
         // This run puts back only what it backs up itself.
         ctx.Backup = RunBackup{};
         ctx.Jobs.clear();
         ctx.TablesRead.clear();
+        ctx.EndMessages.clear();
+        ctx.HoldEndMessages = true;
         // A confirmed cancel puts back this run's backup, whatever the mode
-        // of the main window.
-        gauge.CancelRun = [&ctx, kind] {
-            ctx.Break = true;
-            if (kind == RunKind::Export)
-                RestoreWorkbookBackup(ctx);
+        // of the main window. Asked for while a step is at work, it waits
+        // until the step has seen Break and returned: the step's workbook
+        // and database stay its own until then.
+        gauge.CancelRun = [this] {
+            ctx_.Break = true;
+            if (inStep_)
+                cancelPending_ = true;
             else
-                RestoreDatabaseBackup(ctx);
+                PutBackupBack(ctx_, kind_);
         };
     }
-    ~DriverScope() { ctx_.Progress = previous_; }
+    ~DriverScope()
+    {
+        gauge_.CancelRun = nullptr;
+        ctx_.Progress = previous_;
+        try {
+            if (cancelPending_)
+                PutBackupBack(ctx_, kind_);
+        } catch (...) {
+        }
+        // The run is over (progress window unloaded, controls enabled)
+        // before its last messages appear.
+        guard_.reset();
+        ctx_.HoldEndMessages = false;
+        std::vector<win::Message> messages;
+        messages.swap(ctx_.EndMessages);
+        try {
+            for (const win::Message &m : messages)
+                ctx_.ask(m.text, m.title, m.buttons, m.icon);
+        } catch (...) {
+        }
+    }
     DriverScope(const DriverScope &) = delete;
     DriverScope &operator=(const DriverScope &) = delete;
 
+    // The run: pending window events first, then one step, as long as the
+    // run is neither finished nor broken.
+    void RunLoop(const std::function<void()> &step)
+    {
+        while (!ctx_.Finished && !ctx_.Break) {
+            progress_.PumpEvents();
+            {
+                inStep_ = true;
+                struct StepEnd {
+                    bool &inStep;
+                    ~StepEnd() { inStep = false; }
+                } end{inStep_};
+                step();
+            }
+            if (cancelPending_) {
+                cancelPending_ = false;
+                PutBackupBack(ctx_, kind_);
+            }
+        }
+    }
+
 private:
     RunContext &ctx_;
-    RunGuard guard_;
+    frmGauge &gauge_;
+    RunKind kind_;
+    std::optional<RunGuard> guard_;
     ProgressSink *previous_;
     GaugeProgress progress_;
+    bool inStep_ = false;
+    bool cancelPending_ = false;
 };
 
 win::Answer tell(const RunContext &ctx, const QString &text, win::Buttons buttons = win::Buttons::Ok,
@@ -172,12 +254,15 @@ void DropBackup(RunContext &ctx)
     ctx.Backup = RunBackup{};
 }
 
-// The table array could not give the run any table: the user is told and
-// no run starts.
-bool TablesLoaded(const RunContext &ctx, int count, const RunNames &names, RunKind kind)
+// The table array could not give the run any table: the user is told
+// (once: a database that did not open has been named by the open) and no
+// run starts.
+bool TablesLoaded(const RunContext &ctx, int count, bool opened, const RunNames &names, RunKind kind)
 {
     if (count > 0)
         return true;
+    if (!opened)
+        return false; // the open has told why (missing, locked, no database of ours)
     const QString why = count < 0 ? QStringLiteral("的表格目录无法读取") : QStringLiteral("中没有可处理的表格");
     tell(ctx, QStringLiteral("项目数据库") + names.dbPath + why + (kind == RunKind::Export ? kEndExport : kEndImport),
          win::Buttons::Ok, win::Icon::Information);
@@ -255,25 +340,12 @@ void StartTimer(const RunContext &ctx)
         ctx.StartTimer();
 }
 
-// The run: pending window events first, then one step, as long as the run
-// is neither finished nor broken.
-void RunLoop(RunContext &ctx, const std::function<void()> &step)
-{
-    while (!ctx.Finished && !ctx.Break) {
-        win::pumpEvents();
-        step();
-    }
-}
-
 // An error ended the run: it ends as a cancel does, and the user is told.
 void EndRunOnError(RunContext &ctx, frmGauge &gauge, RunKind kind, const QString &why)
 {
     gauge.Unload();
     ctx.Break = true;
-    if (kind == RunKind::Export)
-        RestoreWorkbookBackup(ctx);
-    else
-        RestoreDatabaseBackup(ctx);
+    PutBackupBack(ctx, kind);
     tell(ctx,
          (kind == RunKind::Export ? QStringLiteral("Excel表生成时出错,生成未完成:")
                                   : QStringLiteral("Excel表读入时出错,读入未完成:")) +
@@ -305,8 +377,9 @@ bool ExportAllTables(RunContext &ctx, frmGauge &gauge, const QString &n, bool re
         if (!MayOverwrite(ctx, names, &exists))
             return false;
         win::setWaitCursor(true);
-        const int count = report ? LoadTablesAll(names.dbFile) : LoadTables(names.dbFile);
-        if (!TablesLoaded(ctx, count, names, RunKind::Export))
+        bool opened = false;
+        const int count = report ? LoadTablesAll(names.dbFile, &opened) : LoadTables(names.dbFile, &opened);
+        if (!TablesLoaded(ctx, count, opened, names, RunKind::Export))
             return false;
         ctx.Jobs = WorkList(report ? 1 : 2, count, true);
         if (exists && !BackUpWorkbook(ctx, names))
@@ -324,7 +397,7 @@ bool ExportAllTables(RunContext &ctx, frmGauge &gauge, const QString &n, bool re
         gauge.Show();
         WriteCoverSheet(ctx);
         WriteContentsSheet(ctx);
-        RunLoop(ctx, [&] {
+        scope.RunLoop([&] {
             if (report)
                 ExportStepReport(ctx, names.dbFile);
             else
@@ -439,8 +512,9 @@ bool ExportDetailTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         if (!MayOverwrite(ctx, names, &exists))
             return false;
         win::setWaitCursor(true);
-        const int count = LoadTables(names.dbFile);
-        if (!TablesLoaded(ctx, count, names, RunKind::Export))
+        bool opened = false;
+        const int count = LoadTables(names.dbFile, &opened);
+        if (!TablesLoaded(ctx, count, opened, names, RunKind::Export))
             return false;
         // The tables with free rows, numbered without gaps.
         ctx.Jobs.clear();
@@ -475,7 +549,7 @@ bool ExportDetailTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         } else {
             RestoreWorkbookBackup(ctx);
         }
-        RunLoop(ctx, [&] { ExportStepDetail(ctx, names.dbFile); });
+        scope.RunLoop([&] { ExportStepDetail(ctx, names.dbFile); });
         gauge.Unload();
         DropBackup(ctx);
         return true;
@@ -491,8 +565,9 @@ bool ImportDeclarationTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         if (!MayImport(ctx, names, QStringLiteral("中的原有数据")))
             return false;
         win::setWaitCursor(true);
-        const int count = LoadTables(names.dbFile);
-        if (!TablesLoaded(ctx, count, names, RunKind::Import))
+        bool opened = false;
+        const int count = LoadTables(names.dbFile, &opened);
+        if (!TablesLoaded(ctx, count, opened, names, RunKind::Import))
             return false;
         ctx.Jobs = WorkList(2, count, false);
         if (!BackUpDatabase(ctx, names))
@@ -508,7 +583,7 @@ bool ImportDeclarationTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         else
             RestoreDatabaseBackup(ctx);
         gauge.Show();
-        RunLoop(ctx, [&] { ImportStepDeclaration(ctx, ctx.Folders.Data, names.dbFile, names.bookFile); });
+        scope.RunLoop([&] { ImportStepDeclaration(ctx, ctx.Folders.Data, names.dbFile, names.bookFile); });
         gauge.Unload();
         DropBackup(ctx);
         return true;
@@ -524,8 +599,9 @@ bool ImportDetailTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         if (!MayImport(ctx, names, QStringLiteral("中对应表的原有数据")))
             return false;
         win::setWaitCursor(true);
-        const int count = LoadTables(names.dbFile);
-        if (!TablesLoaded(ctx, count, names, RunKind::Import))
+        bool opened = false;
+        const int count = LoadTables(names.dbFile, &opened);
+        if (!TablesLoaded(ctx, count, opened, names, RunKind::Import))
             return false;
 
         // The sheets of the workbook that carry a table code. A workbook
@@ -561,7 +637,7 @@ bool ImportDetailTables(RunContext &ctx, frmGauge &gauge, const QString &n)
         else
             RestoreDatabaseBackup(ctx);
         gauge.Show();
-        RunLoop(ctx, [&] { ImportStepDetail(ctx, ctx.Folders.Data, names.dbFile, names.bookFile); });
+        scope.RunLoop([&] { ImportStepDetail(ctx, ctx.Folders.Data, names.dbFile, names.bookFile); });
         gauge.Unload();
         if (ctx.Finished && !ctx.Break)
             RecordTablesRead(ctx, names);

@@ -103,10 +103,13 @@ catalogue::TableInfRow TableInfRequestRow(const QStringList &values, int f, int 
     return catalogue::fromValues<catalogue::TableInfRow>(fields);
 }
 
-qint32 ReadChartCode(const QString &folder, const QString &file)
+qint32 ReadChartCode(const QString &folder, const QString &file, bool *opened)
 {
     DbHandle db;
-    if (!OpenDbFile(db, folder, file))
+    const bool open = OpenDbFile(db, folder, file);
+    if (opened)
+        *opened = open;
+    if (!open)
         return 0;
     TableRequest request;
     request.Db = db;

@@ -37,7 +37,9 @@ int MakeTableInfRequestAll(const DbHandle &db, TableRequest &request);
 catalogue::TableInfRow TableInfRequestRow(const QStringList &values, int f, int i);
 
 // Field12 of the first TableEnviron row as a whole number; 0 when it is
-// empty, no number, or the database cannot be opened or read.
-qint32 ReadChartCode(const QString &folder, const QString &file);
+// empty, no number, or the database cannot be opened or read. opened, when
+// given, tells whether the database could be opened (when it could not, the
+// user has been told why).
+qint32 ReadChartCode(const QString &folder, const QString &file, bool *opened = nullptr);
 
 } // namespace lirvane

@@ -185,14 +185,18 @@ static void buildList(int n, int f, const QStringList &values, bool all)
 void CreateTableList(int n, int f, const QStringList &values) { buildList(n, f, values, false); }
 void CreateTableListAll(int n, int f, const QStringList &values) { buildList(n, f, values, true); }
 
-static int load(const QString &file, bool all)
+static int load(const QString &file, bool all, bool *opened)
 {
+    if (opened)
+        *opened = false;
     // Every load starts from an empty array, so that a failed or empty load
     // never leaves the tables of an earlier run in place.
     G_Tables.clear();
     DbHandle db;
     if (!OpenProjectInDataFolder(db, file))
         return 0;
+    if (opened)
+        *opened = true;
     try {
         TableRequest request;
         const int f = all ? MakeTableInfRequestAll(db, request) : MakeTableInfRequest(db, request);
@@ -213,7 +217,7 @@ static int load(const QString &file, bool all)
     }
 }
 
-int LoadTables(const QString &file) { return load(file, false); }
-int LoadTablesAll(const QString &file) { return load(file, true); }
+int LoadTables(const QString &file, bool *opened) { return load(file, false, opened); }
+int LoadTablesAll(const QString &file, bool *opened) { return load(file, true, opened); }
 
 } // namespace lirvane

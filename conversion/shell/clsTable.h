@@ -101,7 +101,9 @@ void CreateTableListAll(int n, int f, const QStringList &values);
 // Reads the catalogue of the project database file (in the data folder)
 // into G_Tables, which is emptied first. Returns the number of tables, 0
 // when the database cannot be opened or has no table, -1 on an error.
-int LoadTables(const QString &file);
-int LoadTablesAll(const QString &file);
+// opened, when given, tells whether the database could be opened at all
+// (when it could not, the user has been told why).
+int LoadTables(const QString &file, bool *opened = nullptr);
+int LoadTablesAll(const QString &file, bool *opened = nullptr);
 
 } // namespace lirvane

@@ -6,6 +6,7 @@
 #include "platform/win/prompter.h"
 #include "platform/win/twips.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +23,8 @@ namespace {
 
 const QString kCaption = QStringLiteral("Lirvane");
 constexpr int kTimerMs = 100;
+// The bar is brought up to date at most this often (milliseconds).
+constexpr int kBarMs = 30;
 
 // The number a setter is given, when it is a finite one.
 std::optional<float> gageNumber(const QString &text)
@@ -68,8 +71,11 @@ frmGauge::frmGauge(RunContext &ctx, QWidget *owner)
 
     timTimer = new QTimer(this);
     timTimer->setInterval(kTimerMs);
-    connect(timTimer, &QTimer::timeout, this, &frmGauge::onTimer);
+    connect(timTimer, &QTimer::timeout, this, &frmGauge::timTimer_Timer);
 
+    barLater_ = new QTimer(this);
+    barLater_->setSingleShot(true);
+    connect(barLater_, &QTimer::timeout, this, &frmGauge::paintBar);
 }
 
 frmGauge::~frmGauge() = default;
@@ -110,20 +116,54 @@ void frmGauge::ResetGauge()
 void frmGauge::DispNameCaption(const QString &text)
 {
     ensureLoaded();
+    if (lblDispName->text() == text)
+        return;
     lblDispName->setText(text);
     if (isVisible())
-        repaint();
+        lblDispName->repaint();
 }
 
 void frmGauge::DispGageValue(const QString &value)
 {
+    if (const std::optional<float> v = gageNumber(value))
+        setGageValue(*v);
+    else
+        ensureLoaded();
+}
+
+void frmGauge::setGageValue(float value)
+{
     ensureLoaded();
-    if (const std::optional<float> v = gageNumber(value)) {
-        value_ = *v;
-        updateBar();
-        if (isVisible())
-            repaint();
+    value_ = value;
+    // The bar holds the value at once; painting it follows in paintBar.
+    barGage->setAttribute(Qt::WA_UpdatesDisabled, true);
+    updateBar();
+    barGage->setAttribute(Qt::WA_UpdatesDisabled, false);
+    paintBar();
+}
+
+int frmGauge::barPosition() const
+{
+    const qint64 span = qint64(barGage->maximum()) - barGage->minimum();
+    if (span <= 0)
+        return 0;
+    return int((qint64(barGage->value()) - barGage->minimum()) * barGage->width() / span);
+}
+
+void frmGauge::paintBar()
+{
+    if (!isVisible() || barPosition() == paintedPosition_)
+        return;
+    if (barShown_.isValid() && barShown_.elapsed() < kBarMs) {
+        // Painted a moment ago: this move is shown when the moment has passed.
+        if (!barLater_->isActive())
+            barLater_->start(int(std::max<qint64>(1, kBarMs - barShown_.elapsed())));
+        return;
     }
+    barLater_->stop();
+    barShown_.start();
+    paintedPosition_ = barPosition();
+    barGage->repaint();
 }
 
 void frmGauge::DispGageMax(const QString &value)
@@ -213,6 +253,7 @@ void frmGauge::closeEvent(QCloseEvent *event)
     event->accept();
     loaded_ = false;
     timTimer->stop();
+    barLater_->stop();
 }
 
 void frmGauge::keyPressEvent(QKeyEvent *event)
@@ -222,6 +263,7 @@ void frmGauge::keyPressEvent(QKeyEvent *event)
         if (loaded_ && QueryUnload(CloseReason::User)) {
             loaded_ = false;
             timTimer->stop();
+            barLater_->stop();
             close();
         }
         return;
@@ -229,15 +271,16 @@ void frmGauge::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
-void frmGauge::onTimer()
+void frmGauge::timTimer_Timer()
 {
     if (inTimer_ || asking_)
         return;
     inTimer_ = true;
     win::pumpEvents();
     // The question may have come and gone, or the window been closed, while
-    // the events ran.
-    if (loaded_ && !asking_ && isVisible())
+    // the events ran. A modal box of the run (its end-of-run message above
+    // all) is never covered.
+    if (loaded_ && !asking_ && isVisible() && !QApplication::activeModalWidget())
         raise();
     inTimer_ = false;
 }

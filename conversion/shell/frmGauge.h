@@ -6,6 +6,7 @@
 
 #include "conversion/workbook/run_context.h"
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QWidget>
 
@@ -41,10 +42,14 @@ public:
     // Inprocess set, caption "Lirvane" followed by FileName.
     void ResetGauge();
 
-    // The label's text, shown at once.
+    // The label's text; a new text is shown at once, the same text again
+    // paints nothing.
     void DispNameCaption(const QString &text);
-    // A number as text: the bar's value (shown at once) or maximum. A text
-    // that is no number changes nothing.
+    // A number as text: the bar's value or maximum. A text that is no
+    // number changes nothing. The bar alone is repainted, and only when its
+    // filled part changes: a move is shown at once, further moves within
+    // the next moment are gathered and shown together when it has passed,
+    // so that a run reporting every record is not slowed by the painting.
     void DispGageValue(const QString &value);
     void DispGageMax(const QString &value);
 
@@ -64,13 +69,18 @@ public:
     // mode. The drivers may replace it.
     std::function<void()> CancelRun;
 
+    // The timer's tick: pending window events run, then the window comes
+    // to the front, unless a modal box (a question, the end-of-run message)
+    // is open: that box stays on top.
+    void timTimer_Timer();
+
     // The bar as the window holds it.
     float GageValue() const { return value_; }
     float GageMax() const { return max_; }
 
     // ProgressSink: the label and the bar's value.
     void SetText(const QString &text) override { DispNameCaption(text); }
-    void SetValue(int value) override { DispGageValue(QString::number(value)); }
+    void SetValue(int value) override { setGageValue(float(value)); }
     void SetMaximum(int value) override { DispGageMax(QString::number(value)); }
 
     QLabel *aniAnimation = nullptr;
@@ -84,8 +94,13 @@ protected:
 
 private:
     void ensureLoaded();
-    void onTimer();
+    // DispGageValue of a number; called for every record of a big table.
+    void setGageValue(float value);
     void updateBar();
+    // The filled part of the bar in pixels, and its repaint when that has
+    // moved since the last one.
+    int barPosition() const;
+    void paintBar();
     void cancelRun();
 
     RunContext &ctx_;
@@ -93,6 +108,11 @@ private:
     QString fileName_;
     float value_ = 0;
     float max_ = 100;
+    // When the bar was last brought up to date, and the single shot that
+    // shows the moves gathered since.
+    QElapsedTimer barShown_;
+    QTimer *barLater_ = nullptr;
+    int paintedPosition_ = -1;
     bool loaded_ = false;
     bool everLoaded_ = false;
     bool closingByProgram_ = false;

@@ -6,6 +6,7 @@
 #include "conversion/shell/frmAbout.h"
 #include "conversion/shell/frmGauge.h"
 #include "conversion/workbook/workbook_lifecycle.h"
+#include "platform/win/files.h"
 #include "platform/win/prompter.h"
 #include "platform/win/twips.h"
 
@@ -227,8 +228,8 @@ void frmMain::buildControls()
         connect(b, &QPushButton::clicked, this, [this, i] { cmdOkCancel_Click(int(i)); });
     }
     // 退出 is the cancel button: Esc anywhere in the window.
-    auto *esc = new QShortcut(QKeySequence(Qt::Key_Escape), this);
-    connect(esc, &QShortcut::activated, this, [this] {
+    escShortcut_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escShortcut_, &QShortcut::activated, this, [this] {
         if (cmdOkCancel[1]->isEnabled())
             cmdOkCancel[1]->click();
     });
@@ -405,10 +406,13 @@ void frmMain::FileSub_Click(int index)
         FileSub[1]->setChecked(false);
         ListProjects(*this);
     } else {
+        // The menu item is checked by the time its handler runs; the mode is
+        // import mode only from here on, so the kind options' handler below
+        // does not list the workbooks: they are listed once, at the end.
+        FileSub[1]->setChecked(false);
         optTable[2]->setEnabled(false);
         if (optTable[2]->isChecked()) {
             optTable[0]->setChecked(true);
-    SetTitle(lblTitle->text());
             optTable_Click(0);
         }
         ctx_.SelectFlag = 2;
@@ -494,7 +498,10 @@ void frmMain::Action()
         // The list line's Index counts from 1.
         ctx_.SelectIndex = qint16(row + 1);
         ctx_.Project = lines_[size_t(row)];
-        ctx_.G_ChartCode = ReadChartCode(dataFolder, name + QStringLiteral(".mdb"));
+        if (!ReadProjectChartCode(dataFolder, name)) {
+            ctx_.Inprocess = false;
+            return;
+        }
         const qint16 kind = checkedKind();
         ctx_.SaveExcelType = kind;
         runDriver(kind == 0 ? kExportDeclaration : kind == 1 ? kExportDetail : kExportReport, name);
@@ -503,7 +510,8 @@ void frmMain::Action()
 
     ctx_.SelectIndex = qint16(row + 1);
     ctx_.Project = lines_[size_t(row)];
-    ctx_.G_ChartCode = ReadChartCode(dataFolder, name + QStringLiteral(".mdb"));
+    if (!ReadProjectChartCode(dataFolder, name))
+        return;
     const qint32 stamp = ReadWorkbookChartCode(workbookFolder, name + QStringLiteral(".xls"));
     if (stamp == -1 || stamp != ctx_.G_ChartCode) {
         win::messageBox(this, QStringLiteral("数据格式不匹配或数据格式无法确认!"), kTitle, win::Buttons::Ok,
@@ -522,6 +530,17 @@ void frmMain::Action()
     ctx_.Finished = false;
     ctx_.SaveExcelType = kind;
     runDriver(kind == 0 ? kImportDeclaration : kImportDetail, name);
+}
+
+bool frmMain::ReadProjectChartCode(const QString &dataFolder, const QString &name)
+{
+    const QString file = name + QStringLiteral(".mdb");
+    bool opened = false;
+    ctx_.G_ChartCode = ReadChartCode(dataFolder, file, &opened);
+    // A project that is there but does not open (another user holds it,
+    // it is damaged) has just been named by the open: no run starts, and
+    // nothing else is said about it. A missing one is the driver's to tell.
+    return opened || !win::fileExists(dataFolder + file);
 }
 
 void frmMain::runDriver(int d, const QString &name)
@@ -546,6 +565,10 @@ void frmMain::runDriver(int d, const QString &name)
     frmGauge gauge(ctx_, this);
     ctx_.Progress = &gauge;
     running_ = true;
+    // During the run Esc belongs to the progress window (its cancel
+    // request): the window's own Esc would take it while the progress
+    // window, a tool window of this one, is active.
+    escShortcut_->setEnabled(false);
     const Driver &driver = Drivers[size_t(d)];
     try {
         if (driver)
@@ -564,6 +587,7 @@ void frmMain::runDriver(int d, const QString &name)
     gauge.Unload();
     ctx_.Progress = nullptr;
     running_ = false;
+    escShortcut_->setEnabled(true);
     // Whatever way the run ended, no run is in progress any more and the
     // window is usable again.
     ctx_.Inprocess = false;

@@ -22,6 +22,7 @@ class QListWidget;
 class QMenu;
 class QPushButton;
 class QRadioButton;
+class QShortcut;
 class QTimer;
 class QTreeWidget;
 
@@ -123,10 +124,14 @@ private:
     qint16 checkedKind() const;
     // Calls driver d on the line's name with a progress window of its own.
     void runDriver(int d, const QString &name);
+    // G_ChartCode from the project database of the line's name; false when
+    // the database is there but did not open (the user has been told).
+    bool ReadProjectChartCode(const QString &dataFolder, const QString &name);
 
     RunContext ctx_;
     std::vector<ProjectLine> lines_;
     bool running_ = false;
+    QShortcut *escShortcut_ = nullptr; // Esc: the exit button
     bool unloaded_ = false;
     bool inTimer_ = false;
 };

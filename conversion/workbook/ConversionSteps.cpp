@@ -237,6 +237,10 @@ void exportStep(RunContext &ctx, const QString &dbFile, ExportKind kind)
                 break;
             }
             }
+            // Cancelled while the sheet was being written: the driver puts
+            // the backup back, nothing of this run is told or saved.
+            if (ctx.Break)
+                return;
             if (written)
                 fault.clear();
             else if (fault.isEmpty())
@@ -316,6 +320,10 @@ void importStep(RunContext &ctx, const QString &dataFolder, const QString &dbFil
         // The next pass tries the same job again.
         return;
     }
+    // Cancelled while the sheet was being read: the driver puts the
+    // database back.
+    if (ctx.Break)
+        return;
     if (!notRead.isEmpty())
         ctx.TablesNotDone << notRead;
     else
@@ -395,7 +403,7 @@ void TellRunShortfalls(RunContext &ctx, bool import)
     ctx.TablesNotDone.clear();
     ctx.PartsLeftOut.clear();
     if (!parts.isEmpty())
-        ctx.ask(parts.join(QStringLiteral("\n\n")), kTitle, win::Buttons::Ok, win::Icon::Exclamation);
+        ctx.tellAtEnd(parts.join(QStringLiteral("\n\n")), kTitle, win::Buttons::Ok, win::Icon::Exclamation);
 }
 
 } // namespace lirvane

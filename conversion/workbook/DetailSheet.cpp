@@ -75,6 +75,12 @@ int ReadTableData(const QString &dbFile, const ColumnLayout &layout, QStringList
     DbHandle db;
     if (!OpenProjectInDataFolder(db, dbFile))
         return 0;
+    // Only a table of the project is read: a view or nothing under the
+    // code would give an empty sheet that looks like an empty table.
+    if (!db->DB().isOpen() || db->DB().findTable(layout.TableName).isEmpty()) {
+        CloseDbFile(db);
+        return kNoDataTable;
+    }
     QStringList fields;
     for (size_t i = 1; i < layout.Columns.size(); ++i)
         fields << layout.Columns[i].FieldName;
@@ -87,6 +93,15 @@ int ReadTableData(const QString &dbFile, const ColumnLayout &layout, QStringList
     return n;
 }
 
+QString TableDataFault(int n, const QString &table)
+{
+    if (n == kNoDataTable)
+        return QStringLiteral("项目数据库中没有数据表") + table;
+    if (n < 0)
+        return QStringLiteral("读取数据表") + table + QStringLiteral("时出错");
+    return QString();
+}
+
 bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, qint16 sheetNo,
                       const QString &dbFile, ProgressSink *progress, QString *fault)
 {
@@ -96,7 +111,12 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
     if (!FrameColumnsFit(columns, fault) || !FrameColumnWidths(cols, 0, widths, fault))
         return false;
     QStringList values;
-    const int n = std::max(0, ReadTableData(dbFile, layout, values));
+    const int n = ReadTableData(dbFile, layout, values);
+    if (n < 0) {
+        if (fault)
+            *fault = TableDataFault(n, layout.TableName);
+        return false;
+    }
     const int rows = std::max(n, kLeastDataRows);
     const int lastRow = kFrameCaptionRow + rows;
     if (lastRow > kLastSheetRow) {
@@ -152,8 +172,14 @@ bool WriteDetailSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
     QString ref; // one text for the reference of every cell
     for (int row = kFrameCaptionRow + 1; row <= lastRow; ++row) {
         const int j = row - kFrameCaptionRow - 1;
-        if (progress)
+        if (progress) {
             progress->SetValue((j + 1) * kProgressPerRow);
+            if (progress->Stopped()) {
+                if (fault)
+                    *fault = QStringLiteral("已取消");
+                return false;
+            }
+        }
         if (j >= n)
             continue;
         const QString rowText = QString::number(row);

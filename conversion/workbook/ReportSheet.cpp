@@ -402,7 +402,12 @@ bool WriteReportSheet(int32_t book, const TableJob &job, ColumnLayout &layout, q
     if (!FrameColumnsFit(plan.columns, fault) || !reportWidths(cols, !plan.freeRows, widths, fault))
         return false;
 
-    plan.records = std::max(0, ReadTableData(dbFile, layout, plan.values));
+    plan.records = ReadTableData(dbFile, layout, plan.values);
+    if (plan.records < 0) {
+        if (fault)
+            *fault = TableDataFault(plan.records, job.TableName);
+        return false;
+    }
     if (plan.freeRows) {
         plan.pages = plan.records <= kPageDataRows ? 1 : (plan.records + kPageDataRows - 1) / kPageDataRows;
     } else {

@@ -40,6 +40,9 @@ public:
     virtual void SetValue(int value) = 0;
     // The bar's maximum; a sink without a bar of its own ignores it.
     virtual void SetMaximum(int) {}
+    // True once the run has been cancelled: work that reports its progress
+    // row by row stops at the next row.
+    virtual bool Stopped() const { return false; }
 };
 
 // The project line the run started on, as the main window's list shows it.
@@ -118,6 +121,13 @@ struct RunContext {
     ProgressSink *Progress = nullptr;
     win::Prompter *Prompter = nullptr; // nullptr: the prompter in force
 
+    // While a driver holds the messages that end its run (what could not be
+    // done, a workbook that could not be saved or put back), they wait here
+    // and are shown once the progress window is gone, so that nothing
+    // covers them.
+    bool HoldEndMessages = false;
+    std::vector<win::Message> EndMessages;
+
     // The main window's part at the end of a run: its controls enabled again
     // (EnableFormControls) and its timer stopped. Either may be empty.
     std::function<void(bool)> EnableFormControls;
@@ -130,6 +140,14 @@ struct RunContext {
                     win::Icon icon = win::Icon::None) const
     {
         return prompter().ask(nullptr, win::Message{text, title, buttons, icon});
+    }
+    // A message that ends the run: shown now, or held for the driver.
+    void tellAtEnd(const QString &text, const QString &title, win::Buttons buttons, win::Icon icon)
+    {
+        if (HoldEndMessages)
+            EndMessages.push_back(win::Message{text, title, buttons, icon});
+        else
+            ask(text, title, buttons, icon);
     }
     void SetProgressText(const QString &text) const
     {

@@ -68,9 +68,9 @@ void putBackupBack(RunContext &ctx)
         return;
     }
     if (const win::FileError e = win::copyFile(b.Copy, b.Original)) {
-        ctx.ask(QStringLiteral("备份文件") + b.Copy + QStringLiteral("无法恢复到") + b.Original + u'\r'
-                    + e.description,
-                kTitle, win::Buttons::Ok, win::Icon::Exclamation);
+        ctx.tellAtEnd(QStringLiteral("备份文件") + b.Copy + QStringLiteral("无法恢复到") + b.Original + u'\r'
+                          + e.description,
+                      kTitle, win::Buttons::Ok, win::Icon::Exclamation);
         return;
     }
     win::deleteFile(b.Copy);
@@ -170,8 +170,8 @@ bool CloseExportWorkbook(RunContext &ctx, bool flag)
     // The file on disk is not the run's workbook: end the run as a failure
     // and put back what the user had before it.
     ctx.Break = true;
-    ctx.ask(QStringLiteral("无法保存") + ctx.BookPath + u'\r' + libraryError(), kTitle, win::Buttons::Ok,
-            win::Icon::Exclamation);
+    ctx.tellAtEnd(QStringLiteral("无法保存") + ctx.BookPath + u'\r' + libraryError(), kTitle, win::Buttons::Ok,
+                  win::Icon::Exclamation);
     putBackupBack(ctx);
     return false;
 }

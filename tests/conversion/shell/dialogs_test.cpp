@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QProgressBar>
@@ -384,6 +385,91 @@ TEST(ProgressWindow, ClosesWithoutAQuestion)
         EXPECT_FALSE(run.ctx.Break) << c.what;
         EXPECT_EQ(testenv::readFile(run.original), QByteArray("half written")) << c.what;
     }
+}
+
+// Counts the events of one kind a widget receives.
+struct EventCount : QObject {
+    QEvent::Type type;
+    int count = 0;
+    EventCount(QWidget *w, QEvent::Type t) : type(t) { w->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *e) override
+    {
+        if (e->type() == type)
+            ++count;
+        return false;
+    }
+};
+
+// A run that reports every one of its records repaints the bar only when
+// its filled part moves, gathered at most a few times a second, and never
+// the rest of the window; the label is painted when its text changes.
+TEST(ProgressWindow, PaintsTheBarOnlyWhenItMovesAndTheLabelOnlyWhenItChanges)
+{
+    GaugeRun run(1);
+    frmGauge g(run.ctx);
+    g.setFileName("P");
+    g.DispGageMax("100000");
+    g.Show();
+    QApplication::processEvents();
+    EventCount bar(g.barGage, QEvent::Paint);
+    EventCount label(g.lblDispName, QEvent::Paint);
+    EventCount animation(g.aniAnimation, QEvent::Paint);
+
+    g.DispNameCaption("正在生成存货产成品清查评估明细表");
+    EXPECT_GE(label.count, 1); // shown at once
+    const int labelPaints = label.count;
+    g.DispGageValue("50000");
+    EXPECT_EQ(bar.count, 1); // the first move is shown at once
+    EXPECT_EQ(g.barGage->value(), 50000);
+
+    for (int v = 0; v <= 100000; v += 10) {
+        g.DispGageValue(QString::number(v));
+        g.DispNameCaption("正在生成存货产成品清查评估明细表");
+    }
+    EXPECT_EQ(g.barGage->value(), 100000);
+    // Never more than once per pixel the bar moves.
+    EXPECT_LE(bar.count, g.barGage->width() + 2);
+    EXPECT_EQ(label.count, labelPaints);
+    EXPECT_EQ(animation.count, 0);
+
+    // The moves gathered meanwhile reach the screen without another call.
+    const int before = bar.count;
+    for (int i = 0; i < 200 && bar.count == before; ++i)
+        QTest::qWait(10);
+    EXPECT_GT(bar.count, before);
+
+    // The same value again paints nothing.
+    QTest::qWait(50);
+    QApplication::processEvents();
+    const int settled = bar.count;
+    for (int i = 0; i < 1000; ++i)
+        g.DispGageValue("100000");
+    QTest::qWait(50);
+    EXPECT_EQ(bar.count, settled);
+}
+
+// The timer brings the window to the front, but never over a modal box: a
+// question or the end-of-run message stays visible with its OK button.
+TEST(ProgressWindow, TheTimerDoesNotCoverAModalBox)
+{
+    GaugeRun run(1);
+    frmGauge g(run.ctx);
+    g.setFileName("P");
+    g.DispGageMax("70");
+    g.Show();
+    EventCount raised(&g, QEvent::ZOrderChange);
+    g.timTimer_Timer();
+    EXPECT_EQ(raised.count, 1);
+
+    QDialog box;
+    box.setWindowModality(Qt::ApplicationModal);
+    box.show();
+    ASSERT_EQ(QApplication::activeModalWidget(), &box);
+    g.timTimer_Timer();
+    EXPECT_EQ(raised.count, 1);
+    box.hide();
+    g.timTimer_Timer();
+    EXPECT_EQ(raised.count, 2);
 }
 
 TEST(ProgressWindow, ConfirmedCancelMayBeTakenOverByTheDriver)

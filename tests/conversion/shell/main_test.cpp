@@ -6,6 +6,7 @@
 #include "conversion/shell/clsEnviron.h"
 #include "conversion/shell/frmEnvison.h"
 #include "conversion/shell/frmGauge.h"
+#include "platform/dao/dao.h"
 #include "platform/win/instance.h"
 #include "platform/win/prompter.h"
 #include "platform/win/registry.h"
@@ -36,6 +37,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <sqlite3.h>
 
 #include <functional>
 #include <memory>
@@ -391,6 +394,21 @@ TEST_F(MainWindowTest, ImportModeTakesTheReportKindAwayAndExportGivesItBack)
     EXPECT_EQ(1, w.SaveExcelType());
 }
 
+// Choosing import mode with the report kind checked lists the workbooks
+// once: a missing workbook folder is reported once, not twice.
+TEST_F(MainWindowTest, ImportModeFromTheReportKindListsTheWorkbooksOnce)
+{
+    setFolders(data, books + "missing/");
+    frmMain &w = open();
+    w.FileSub[0]->trigger();
+    w.optTable[2]->click();
+    prompter.clear();
+    w.FileSub[1]->trigger();
+    EXPECT_EQ(0, w.SaveExcelType());
+    EXPECT_TRUE(w.FileSub[1]->isChecked());
+    EXPECT_EQ(1, prompter.texts().filter(QStringLiteral("路径不存在")).size()) << prompter.texts().join("|").toStdString();
+}
+
 // ---------------------------------------------------------------- action
 
 // Which driver each mode and kind starts, and what the run context holds
@@ -558,6 +576,41 @@ TEST_F(MainWindowTest, AnImportWithoutItsProjectDatabaseLeavesTheDataFolderAlone
     EXPECT_TRUE(QDir(data).entryList(QDir::Files | QDir::NoDotAndDotDot).isEmpty());
 }
 
+// A project another user holds locked is named once, when its chart code
+// is read; no run starts and nothing more is said (no "no tables" after it,
+// no chart mismatch).
+TEST_F(MainWindowTest, ALockedProjectIsToldOnce)
+{
+    makeSampleProject(data + "gen.mdb", 0);
+    makeWorkbooks(QJsonObject{{books + "gen.xls", book(kGeneralStamp, "1", "gen")}});
+    const int before = dao::defaultWorkspace().busyTimeout();
+    dao::defaultWorkspace().setBusyTimeout(30);
+    for (int menu : {0, 1}) {
+        SCOPED_TRACE(menu);
+        frmMain &w = open();
+        w.FileSub[size_t(menu)]->trigger();
+        w.optTable[1]->click();
+        selectLine("gen");
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(data + "gen.mdb").constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        prompter.clear();
+        calls.clear();
+        w.cmdOkCancel[0]->click();
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        EXPECT_TRUE(calls.empty());
+        ASSERT_EQ(prompter.texts().size(), 1) << prompter.texts().join("|").toStdString();
+        EXPECT_TRUE(prompter.texts()[0].contains(QStringLiteral("有用户正在使用")));
+        EXPECT_FALSE(w.Running());
+        // The next action is not refused as one during a run.
+        prompter.clear();
+        w.cmdOkCancel[0]->click();
+        EXPECT_EQ(calls.size(), 1u);
+    }
+    dao::defaultWorkspace().setBusyTimeout(before);
+}
+
 TEST_F(MainWindowTest, AReportImportIsRefused)
 {
     makeSampleProject(data + "a.mdb", 0);
@@ -646,6 +699,36 @@ TEST_F(MainWindowTest, TheWindowDuringARun)
     EXPECT_EQ(QStringList({"b"}), lineNames());
     EXPECT_TRUE(w.close());
     EXPECT_FALSE(G_Environ);
+}
+
+// Esc on the progress window is its cancel request: the main window's own
+// Esc (its exit button, disabled during a run) does not take the key while
+// the progress window, a tool window of it, is the active one.
+TEST_F(MainWindowTest, EscOnTheProgressWindowAsksToCancelTheRun)
+{
+    makeSampleProject(data + "a.mdb", 0);
+    frmMain &w = open();
+    w.show();
+    w.FileSub[0]->trigger();
+    selectLine("a");
+    bool asked = false;
+    w.Drivers[size_t(frmMain::kExportDeclaration)] = [&](RunContext &ctx, frmGauge &gauge, const QString &n) {
+        EnableFormControls(&w, false);
+        gauge.setFileName(n);
+        gauge.DispGageMax("10");
+        gauge.Show();
+        QApplication::setActiveWindow(&gauge);
+        prompter.queue(win::Answer::No);
+        QTest::keyClick(&gauge, Qt::Key_Escape);
+        asked = prompter.texts().contains(QStringLiteral("取消转换处理吗?"));
+        EnableFormControls(&w, true);
+        ctx.Inprocess = false;
+        return true;
+    };
+    prompter.clear();
+    w.cmdOkCancel[0]->click();
+    EXPECT_TRUE(asked) << prompter.texts().join("|").toStdString();
+    EXPECT_TRUE(w.isVisible());
 }
 
 // A run that ends without giving the controls back (or with an error that

@@ -28,10 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
+#include <thread>
 
 using namespace lirvane;
 
@@ -748,6 +752,169 @@ TEST_F(Runs, DetailImportNeverScansWithAnEarlierProjectsTables)
     EXPECT_EQ(testenv::readFile(data + "P.mdb"), before);
     EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
     expectNoRunLeft("bad catalogue");
+}
+
+// Messages of a run as the user meets them: whether the progress window
+// was on the screen when each one came up.
+struct WatchingPrompter : win::Prompter {
+    win::Prompter &inner;
+    const std::unique_ptr<frmGauge> &gauge;
+    std::vector<std::pair<QString, bool>> seen; // text, progress window visible
+    WatchingPrompter(win::Prompter &p, const std::unique_ptr<frmGauge> &g) : inner(p), gauge(g) {}
+    win::Answer ask(QWidget *owner, const win::Message &m) override
+    {
+        seen.emplace_back(m.text, gauge && gauge->isVisible());
+        return inner.ask(owner, m);
+    }
+    int exec(QDialog *dialog) override { return inner.exec(dialog); }
+};
+
+// A data table the catalogue lists but the project lacks (dropped, or a
+// view in its place) is named in the end-of-run message, which comes up
+// once the progress window is gone; its sheet is not written as an empty one.
+TEST_F(Runs, AMissingDataTableIsNamedAfterTheProgressWindowIsGone)
+{
+    struct Case { const char *what; qint16 kind; const char *sql; } cases[] = {
+        {"detail, dropped", 1, "DROP TABLE [Table03-10]"},
+        {"detail, a view", 1, "DROP TABLE [Table03-10]; CREATE VIEW [Table03-10] AS SELECT * FROM [Table03-02]"},
+        {"report, dropped", 2, "DROP TABLE [Table04-01]"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(root).removeRecursively();
+        QDir().mkpath(data);
+        QDir().mkpath(books);
+        prompter.clear();
+        makeProject(kThreeTables);
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(data + "P.mdb").constData(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, c.sql, nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        WatchingPrompter watch(prompter, gauge);
+        ctx.Prompter = &watch;
+        ASSERT_TRUE(act(1, c.kind));
+        ctx.Prompter = nullptr;
+        expectNoRunLeft(c.what);
+        const QString table = c.kind == 1 ? "Table03-10" : "Table04-01";
+        int told = 0;
+        for (const auto &[text, gaugeShown] : watch.seen) {
+            if (!text.contains(QStringLiteral("以下表格未能生成")))
+                continue;
+            ++told;
+            EXPECT_TRUE(text.contains(QStringLiteral("项目数据库中没有数据表") + table)) << text.toStdString();
+            EXPECT_FALSE(gaugeShown) << "the message was covered by the progress window";
+        }
+        EXPECT_EQ(told, 1) << prompter.texts().join("|").toStdString();
+        ASSERT_TRUE(QFile::exists(books + "P.xls"));
+    }
+}
+
+// A project another user holds locked is named by the open, and not a
+// second time as a project without tables.
+TEST_F(Runs, ALockedProjectIsToldOnce)
+{
+    makeProject(kThreeTables);
+    const int before = dao::defaultWorkspace().busyTimeout();
+    dao::defaultWorkspace().setBusyTimeout(30);
+    struct Case { const char *what; qint16 mode; qint16 kind; } cases[] = {
+        {"declaration export", 1, 0}, {"detail export", 1, 1}, {"report export", 1, 2},
+        {"declaration import", 2, 0}, {"detail import", 2, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        prompter.clear();
+        G_ChartCode = 0;
+        sqlite3 *other = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(data + "P.mdb").constData(), &other), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(other, "BEGIN EXCLUSIVE", nullptr, nullptr, nullptr), SQLITE_OK);
+        if (c.mode == 2)
+            prompter.queue(win::Answer::Yes); // the warning before an import
+        const QByteArray project = testenv::readFile(data + "P.mdb");
+        EXPECT_FALSE(act(c.mode, c.kind));
+        sqlite3_exec(other, "ROLLBACK", nullptr, nullptr, nullptr);
+        sqlite3_close(other);
+        expectNoRunLeft(c.what);
+        const QStringList texts = prompter.texts();
+        EXPECT_FALSE(texts.filter(QStringLiteral("有用户正在使用")).isEmpty()) << texts.join("|").toStdString();
+        EXPECT_TRUE(texts.filter(QStringLiteral("没有可处理的表格")).isEmpty()) << texts.join("|").toStdString();
+        EXPECT_EQ(testenv::readFile(data + "P.mdb"), project);
+        EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
+    }
+    dao::defaultWorkspace().setBusyTimeout(before);
+}
+
+// A cancel asked for while a table is being written is answered before the
+// table is done: the sheet stops at the next row, and the workbook the user
+// had before is back.
+TEST_F(Runs, ACancelDuringATableIsAnsweredBeforeTheTableIsDone)
+{
+    makeProject(kThreeTables);
+    ASSERT_TRUE(testenv::writeFile(books + "P.xls", kOldBook));
+    // The steps' rows; at the fifth the writing takes a while, long enough
+    // for the run to let the window's events in.
+    struct SlowRows : ProgressSink {
+        int values = 0;
+        bool slowed = false;
+        void SetText(const QString &) override {}
+        void SetValue(int) override
+        {
+            if (++values == 5) {
+                slowed = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(60));
+            }
+        }
+    } rows;
+    bool asked = false;
+    win::setEventPump([&] {
+        if (!rows.slowed || asked || !gauge || !gauge->IsLoaded())
+            return;
+        asked = true;
+        prompter.queue(win::Answer::Yes);
+        QCloseEvent e; // Alt+F4
+        QApplication::sendEvent(gauge->windowHandle(), &e);
+    });
+    prompter.queue(win::Answer::Yes); // replace the workbook
+    ctx.Progress = &rows;
+    EXPECT_TRUE(act(1, 1));
+    ctx.Progress = nullptr;
+    expectNoRunLeft("cancelled");
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(told("取消转换处理吗?"));
+    // The first table has 20 rows at least: the writer stopped long before.
+    EXPECT_LT(rows.values, 10);
+    EXPECT_EQ(testenv::readFile(books + "P.xls"), kOldBook);
+    EXPECT_TRUE(namesIn(books, "Temp.XLS").isEmpty());
+    EXPECT_FALSE(told("以下表格未能生成")) << prompter.texts().join("|").toStdString();
+}
+
+// An export over an existing workbook whose save at the close fails, and
+// whose backup cannot be copied back either, keeps "Temp.XLS": it is the
+// user's only copy of the old workbook.
+TEST_F(Runs, AnUnsavedExportKeepsTheBackupItCannotPutBack)
+{
+    for (qint16 kind : {qint16(0), qint16(1)}) {
+        SCOPED_TRACE(kind);
+        QDir(root).removeRecursively();
+        QDir().mkpath(data);
+        QDir().mkpath(books);
+        prompter.clear();
+        makeProject(kThreeTables);
+        ASSERT_TRUE(testenv::writeFile(books + "P.xls", kOldBook));
+        std::optional<testenv::FileSizeLimit> fullDisk;
+        // The disk fills up before the last step, which saves the workbook.
+        win::setEventPump([&] {
+            if (ctx.G_StepIndex == 2 && !fullDisk)
+                fullDisk.emplace(0);
+        });
+        prompter.queue(win::Answer::Yes);
+        act(1, kind);
+        fullDisk.reset();
+        win::setEventPump(nullptr);
+        expectNoRunLeft("unsaved");
+        EXPECT_TRUE(told("无法保存")) << prompter.texts().join("|").toStdString();
+        EXPECT_TRUE(told("无法恢复到")) << prompter.texts().join("|").toStdString();
+        EXPECT_EQ(testenv::readFile(books + "Temp.XLS"), kOldBook);
+    }
 }
 
 // The guard the drivers hold ends what an action left, also for the main

@@ -262,7 +262,6 @@ TEST_F(ReportSheet, FiguresByTheirColumnsFormat)
 // "Table02" or of every other table.
 TEST_F(ReportSheet, WidthsAndPageSetUp)
 {
-    project(kTable, 0);
     struct Case {
         const char *code;
         qint16 type;
@@ -278,6 +277,8 @@ TEST_F(ReportSheet, WidthsAndPageSetUp)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.code);
+        // The table's data table, without records.
+        project(QString::fromLatin1(c.code), 0);
         g_layoutRows = 3;
         ColumnLayout layout;
         layout.TableName = QString::fromLatin1(c.code);

@@ -1048,6 +1048,8 @@ private:
         if (f && f->charset == 2) {
             for (char b : std::as_const(bytes_))
                 s.append(QChar(symbolFontChar(f->name, static_cast<unsigned char>(b))));
+        } else if (const int dbcs = pairedCodePage(bytesState_, bytesCodePage_)) {
+            s = decodeWithPairs(bytesCodePage_, dbcs, bytes_);
         } else {
             s = codepage::decode(bytesCodePage_, bytes_.constData(), bytes_.size());
         }
@@ -1343,6 +1345,53 @@ private:
         if (ownCp)
             return ownCp;
         return dbchCp ? dbchCp : ansiCodePage_;
+    }
+
+    // Word processors on Chinese systems also write Chinese text under a
+    // Western \loch font, with the Chinese font named after \dbch\af only:
+    // in such a run two high bytes that form a character of that font's
+    // double-byte code page are that character. The double-byte code page,
+    // or 0 when the run's bytes read by its own code page alone.
+    int pairedCodePage(const CharState &c, int cp) const
+    {
+        if (c.dbch || c.dbchFont < 0 || isDoubleByte(cp))
+            return 0;
+        if (const FontEntry *own = fontOf(c.font); own && own->charset == 2)
+            return 0;
+        auto it = fonts_.constFind(c.dbchFont);
+        if (it == fonts_.constEnd())
+            return 0;
+        const int dbcs = fontCodePage(&it.value());
+        return isDoubleByte(dbcs) ? dbcs : 0;
+    }
+
+    // Bytes of a single-byte code page among which pairs of high bytes are
+    // characters of a double-byte one.
+    static QString decodeWithPairs(int cp, int dbcs, const QByteArray &bytes)
+    {
+        QString s;
+        qsizetype from = 0; // start of the single-byte text not yet decoded
+        const auto single = [&](qsizetype to) {
+            if (to > from)
+                s += codepage::decode(cp, bytes.constData() + from, to - from);
+        };
+        for (qsizetype i = 0; i + 1 < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+            if (trail >= 0x80 && codepage::isLeadByte(dbcs, lead)) {
+                const QString pair = codepage::decode(dbcs, bytes.constData() + i, 2);
+                if (pair.size() == 1 && pair.at(0) != QChar::ReplacementCharacter) {
+                    single(i);
+                    s += pair;
+                    i += 2;
+                    from = i;
+                    continue;
+                }
+            }
+            ++i;
+        }
+        single(bytes.size());
+        return s;
     }
 
     const FontEntry *fontOf(int index) const

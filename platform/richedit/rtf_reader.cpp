@@ -93,6 +93,8 @@ struct Group {
     bool footnote = false; // the group of a footnote
     bool keepInline = false; // a group not shown that is written back where it stands in the text
     bool nestProps = false;  // the properties of a nested table's row
+    qint64 textAtStart = 0;  // the text read before the group
+    qsizetype parasAtStart = 0; // and the paragraphs
 };
 
 struct FontEntry {
@@ -172,7 +174,8 @@ bool isFieldOpening(QByteArrayView head)
             ++e;
         if (!head.sliced(k + 1, e - k - 1).startsWith("fld"))
             return false;
-        if (e < head.size() && head[e] == '-')
+        // a minus sign belongs to the word only before a digit (it reads as text otherwise)
+        if (e + 1 < head.size() && head[e] == '-' && isDigit(head[e + 1]))
             ++e;
         while (e < head.size() && isDigit(head[e]))
             ++e;
@@ -335,6 +338,8 @@ private:
         g.footnote = false;
         g.keepInline = false;
         g.nestProps = false;
+        g.textAtStart = textCount_;
+        g.parasAtStart = out_.paragraphs.size();
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -422,7 +427,10 @@ private:
         // what the document holds before its text and that is not shown (page
         // and section set-up, headers and footers, styles, lists, document
         // information) is kept as read and written back in its place
-        if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
+        // (only a group none of which was shown: one that turned into an
+        // unknown destination halfway would be shown and kept both)
+        if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text &&
+            textCount_ == g.textAtStart && out_.paragraphs.size() == g.parasAtStart)
             keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
@@ -700,7 +708,14 @@ private:
         const bool on = !hasParam || p != 0;
         // destinations
         if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; return true; }
-        if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; return true; }
+        if (w == "colortbl") {
+            // a document has one colour table: another one (in damaged
+            // files) would add its colours to it on every save and load
+            flushBytes();
+            g.dest = colorTableRead_ ? Dest::Skip : Dest::ColorTable;
+            colorTableRead_ = true;
+            return true;
+        }
         if (w == "pict") {
             // a picture is a group of its own; one that starts amid text is damaged
             flushBytes();
@@ -1539,6 +1554,7 @@ private:
     bool colorSet_ = false;
     QByteArray bytes_;
     CharState bytesState_;
+    bool colorTableRead_ = false;
     int bytesCodePage_ = codepage::Gbk;
     bool pendingLead_ = false;
     CharState runState_;

@@ -27,7 +27,7 @@ EmphasisWord find(const QList<EmphasisWord> &words, const QString &text)
     for (const EmphasisWord &w : words)
         if (w.text == text)
             return w;
-    return EmphasisWord{QStringLiteral("(missing) ") + text};
+    return EmphasisWord{QStringLiteral("(missing) ") + text, false, {}};
 }
 
 struct TemplateCase {

@@ -95,6 +95,7 @@ struct Group {
     bool nestProps = false;  // the properties of a nested table's row
     qint64 textAtStart = 0;  // the text read before the group
     qsizetype parasAtStart = 0; // and the paragraphs
+    qint64 keptAtStart = 0;     // and the pieces kept with the text
 };
 
 struct FontEntry {
@@ -340,6 +341,7 @@ private:
         g.nestProps = false;
         g.textAtStart = textCount_;
         g.parasAtStart = out_.paragraphs.size();
+        g.keptAtStart = pendingKept_;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -422,15 +424,17 @@ private:
         if (!kept && (g.keepInline || emptyField) && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
             flushBytes();
             pendingRaw_ += in_.sliced(g.start, pos_ + 1 - g.start);
+            ++pendingKept_;
             kept = true;
         }
         // what the document holds before its text and that is not shown (page
         // and section set-up, headers and footers, styles, lists, document
         // information) is kept as read and written back in its place
-        // (only a group none of which was shown: one that turned into an
-        // unknown destination halfway would be shown and kept both)
+        // (only a group none of which was shown or kept with the text: one
+        // that turned into an unknown destination halfway would be shown and
+        // kept both)
         if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text &&
-            textCount_ == g.textAtStart && out_.paragraphs.size() == g.parasAtStart)
+            textCount_ == g.textAtStart && out_.paragraphs.size() == g.parasAtStart && pendingKept_ == g.keptAtStart)
             keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
@@ -843,7 +847,7 @@ private:
             footnoteRef_ = out_.paragraphs.size();
             return true;
         }
-        if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; return true; }
+        if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; ++pendingKept_; return true; }
         if (w == "line") { symbol(u'\u2028'); return true; }
         if (w == "tab") { symbol(u'\t'); return true; }
         if (w == "cell") { endCell(1); return true; }
@@ -1567,6 +1571,7 @@ private:
     bool sectionPending_ = false; // the section's text has started in this paragraph
     QByteArray sectionRaw_;
     qint64 textCount_ = 0;
+    qint64 pendingKept_ = 0; // pieces kept to be written with the text (bookmarks, annotation marks, ...)
     int footnotes_ = 0;
     qsizetype footnoteRef_ = -1; // the paragraph count when a footnote number was read last
     std::vector<FieldState> fields_;

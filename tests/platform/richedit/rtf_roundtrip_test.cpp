@@ -22,6 +22,8 @@ TEST(RoundTrip, DamagedFilesKeepTheirTextThroughASaveAndReload)
         // a group whose text was shown turns into an unknown destination
         // after a section break
         "{\\rtf1\\pard a\\par{t\\cell x\\sect\\*\\unknown y}z\\par}",
+        // the same before the text, where an annotation's mark was kept
+        "{\\rtf1{\\fldrslt \\chatn \\*\\bkmkstart z}\\pard a\\par}",
         // a field that starts inside a list item's number and ends after it
         "{\\rtf1\\pard{\\listtext\\ul a{\\field{\\*\\fldinst PAGE}{\\fldrslt 2}}b}c\\par}",
     };

@@ -40,6 +40,7 @@ struct CharState {
     // Western \f with its own font after \dbch\af; LibreOffice gives Chinese
     // bold and size as \ab and \afs.
     bool dbch = false;
+    bool hich = false; // after \hich: high ANSI text of the Western font
     bool rtlTarget = false;
     int dbchFont = -1;
     signed char eaBold = -1;   // -1: as the run
@@ -57,7 +58,7 @@ struct CharState {
 size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
-                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
+                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.hich, c.dbchFont,
                       c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale,
                       c.highlight, c.listText);
 }
@@ -901,8 +902,8 @@ private:
         if (w == "super") { c.vertical = 1; return true; }
         if (w == "sub") { c.vertical = -1; return true; }
         if (w == "nosupersub") { c.vertical = 0; return true; }
-        if (w == "dbch") { c.dbch = true; c.rtlTarget = false; return true; }
-        if (w == "loch" || w == "hich") { c.dbch = false; c.rtlTarget = false; return true; }
+        if (w == "dbch") { c.dbch = true; c.hich = false; c.rtlTarget = false; return true; }
+        if (w == "loch" || w == "hich") { c.dbch = false; c.hich = w == "hich"; c.rtlTarget = false; return true; }
         if (w == "rtlch") { c.rtlTarget = true; return true; }
         if (w == "ltrch") { c.rtlTarget = false; return true; }
         const bool eastAsian = c.dbch && !c.rtlTarget;
@@ -1369,11 +1370,12 @@ private:
     // Word processors on Chinese systems also write Chinese text under a
     // Western \loch font, with the Chinese font named after \dbch\af only:
     // in such a run two high bytes that form a character of that font's
-    // double-byte code page are that character. The double-byte code page,
+    // double-byte code page are that character. (Western letters above
+    // ASCII come after \hich, and read in the Western font.) The double-byte code page,
     // or 0 when the run's bytes read by its own code page alone.
     int pairedCodePage(const CharState &c, int cp) const
     {
-        if (c.dbch || c.dbchFont < 0 || isDoubleByte(cp))
+        if (c.dbch || c.hich || c.dbchFont < 0 || isDoubleByte(cp))
             return 0;
         if (const FontEntry *own = fontOf(c.font); own && own->charset == 2)
             return 0;

@@ -108,6 +108,8 @@ TEST(TemplateText, GbkPairsUnderAWesternLochFontReadAsChinese)
         {"\\pard\\loch\\af0\\hich\\af0\\dbch\\af13\\loch\\f0 ab\\'d6\\'d0c\\par}", "ab中c"},
         // a high byte of the Western font alone stays the Western character
         {"\\pard\\hich\\af0\\dbch\\af13\\loch\\f0 caf\\'e9 x\\par}", "café x"},
+        // Western letters above ASCII, which the word processors write after \hich
+        {"\\pard\\hich\\af0\\dbch\\af13\\loch\\f0 x\\hich\\af0 \\'df\\'e9\\loch\\f0 y\\par}", "xßéy"},
         // without a Chinese font after \dbch the bytes are Western
         {"\\pard\\loch\\f0 \\'d6\\'d0\\par}", "ÖÐ"},
     };

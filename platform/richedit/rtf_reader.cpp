@@ -1371,8 +1371,9 @@ private:
     // Western \loch font, with the Chinese font named after \dbch\af only:
     // in such a run two high bytes that form a character of that font's
     // double-byte code page are that character. (Western letters above
-    // ASCII come after \hich, and read in the Western font.) The double-byte code page,
-    // or 0 when the run's bytes read by its own code page alone.
+    // ASCII come after \hich, and read in the Western font.) The
+    // double-byte code page, or 0 when the run's bytes read by its own code
+    // page alone.
     int pairedCodePage(const CharState &c, int cp) const
     {
         if (c.dbch || c.hich || c.dbchFont < 0 || isDoubleByte(cp))

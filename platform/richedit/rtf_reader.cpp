@@ -40,6 +40,7 @@ struct CharState {
     // Western \f with its own font after \dbch\af; LibreOffice gives Chinese
     // bold and size as \ab and \afs.
     bool dbch = false;
+    bool hich = false; // after \hich: high ANSI text of the Western font
     bool rtlTarget = false;
     int dbchFont = -1;
     signed char eaBold = -1;   // -1: as the run
@@ -57,7 +58,7 @@ struct CharState {
 size_t qHash(const CharState &c, size_t seed = 0)
 {
     return qHashMulti(seed, c.font, c.halfPoints, c.bold, c.italic, c.strike, c.protect, c.hidden,
-                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.dbchFont,
+                      int(c.underline), c.underlineWord, c.color, c.vertical, c.dbch, c.hich, c.dbchFont,
                       c.rtlTarget, c.eaBold, c.eaItalic, c.eaHalfPoints, c.fieldChain, c.spacing, c.scale,
                       c.highlight, c.listText);
 }
@@ -93,6 +94,9 @@ struct Group {
     bool footnote = false; // the group of a footnote
     bool keepInline = false; // a group not shown that is written back where it stands in the text
     bool nestProps = false;  // the properties of a nested table's row
+    qint64 textAtStart = 0;  // the text read before the group
+    qsizetype parasAtStart = 0; // and the paragraphs
+    qint64 keptAtStart = 0;     // and the pieces kept with the text
 };
 
 struct FontEntry {
@@ -172,7 +176,8 @@ bool isFieldOpening(QByteArrayView head)
             ++e;
         if (!head.sliced(k + 1, e - k - 1).startsWith("fld"))
             return false;
-        if (e < head.size() && head[e] == '-')
+        // a minus sign belongs to the word only before a digit (it reads as text otherwise)
+        if (e + 1 < head.size() && head[e] == '-' && isDigit(head[e + 1]))
             ++e;
         while (e < head.size() && isDigit(head[e]))
             ++e;
@@ -335,6 +340,9 @@ private:
         g.footnote = false;
         g.keepInline = false;
         g.nestProps = false;
+        g.textAtStart = textCount_;
+        g.parasAtStart = out_.paragraphs.size();
+        g.keptAtStart = pendingKept_;
         if (g.dest == Dest::Picture)
             g.dest = Dest::Skip; // nested groups of a picture are part of its raw text
         groups_.push_back(std::move(g));
@@ -417,12 +425,17 @@ private:
         if (!kept && (g.keepInline || emptyField) && groups_.size() >= 2 && groups_[groups_.size() - 2].dest == Dest::Text) {
             flushBytes();
             pendingRaw_ += in_.sliced(g.start, pos_ + 1 - g.start);
+            ++pendingKept_;
             kept = true;
         }
         // what the document holds before its text and that is not shown (page
         // and section set-up, headers and footers, styles, lists, document
         // information) is kept as read and written back in its place
-        if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text)
+        // (only a group none of which was shown or kept with the text: one
+        // that turned into an unknown destination halfway would be shown and
+        // kept both)
+        if (!kept && groups_.size() == 2 && g.dest == Dest::Skip && groups_[0].dest == Dest::Text &&
+            textCount_ == g.textAtStart && out_.paragraphs.size() == g.parasAtStart && pendingKept_ == g.keptAtStart)
             keepUnshown(in_.sliced(g.start, pos_ + 1 - g.start));
         if (groups_.size() == 1)
             lastPara_ = g.para;
@@ -700,7 +713,14 @@ private:
         const bool on = !hasParam || p != 0;
         // destinations
         if (w == "fonttbl") { flushBytes(); g.dest = Dest::FontTable; return true; }
-        if (w == "colortbl") { flushBytes(); g.dest = Dest::ColorTable; return true; }
+        if (w == "colortbl") {
+            // a document has one colour table: another one (in damaged
+            // files) would add its colours to it on every save and load
+            flushBytes();
+            g.dest = colorTableRead_ ? Dest::Skip : Dest::ColorTable;
+            colorTableRead_ = true;
+            return true;
+        }
         if (w == "pict") {
             // a picture is a group of its own; one that starts amid text is damaged
             flushBytes();
@@ -828,7 +848,7 @@ private:
             footnoteRef_ = out_.paragraphs.size();
             return true;
         }
-        if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; return true; }
+        if (w == "chatn") { flushBytes(); pendingRaw_ += "\\chatn "; ++pendingKept_; return true; }
         if (w == "line") { symbol(u'\u2028'); return true; }
         if (w == "tab") { symbol(u'\t'); return true; }
         if (w == "cell") { endCell(1); return true; }
@@ -882,8 +902,8 @@ private:
         if (w == "super") { c.vertical = 1; return true; }
         if (w == "sub") { c.vertical = -1; return true; }
         if (w == "nosupersub") { c.vertical = 0; return true; }
-        if (w == "dbch") { c.dbch = true; c.rtlTarget = false; return true; }
-        if (w == "loch" || w == "hich") { c.dbch = false; c.rtlTarget = false; return true; }
+        if (w == "dbch") { c.dbch = true; c.hich = false; c.rtlTarget = false; return true; }
+        if (w == "loch" || w == "hich") { c.dbch = false; c.hich = w == "hich"; c.rtlTarget = false; return true; }
         if (w == "rtlch") { c.rtlTarget = true; return true; }
         if (w == "ltrch") { c.rtlTarget = false; return true; }
         const bool eastAsian = c.dbch && !c.rtlTarget;
@@ -1048,6 +1068,8 @@ private:
         if (f && f->charset == 2) {
             for (char b : std::as_const(bytes_))
                 s.append(QChar(symbolFontChar(f->name, static_cast<unsigned char>(b))));
+        } else if (const int dbcs = pairedCodePage(bytesState_, bytesCodePage_)) {
+            s = decodeWithPairs(bytesCodePage_, dbcs, bytes_);
         } else {
             s = codepage::decode(bytesCodePage_, bytes_.constData(), bytes_.size());
         }
@@ -1345,6 +1367,55 @@ private:
         return dbchCp ? dbchCp : ansiCodePage_;
     }
 
+    // Word processors on Chinese systems also write Chinese text under a
+    // Western \loch font, with the Chinese font named after \dbch\af only:
+    // in such a run two high bytes that form a character of that font's
+    // double-byte code page are that character. (Western letters above
+    // ASCII come after \hich, and read in the Western font.) The
+    // double-byte code page, or 0 when the run's bytes read by its own code
+    // page alone.
+    int pairedCodePage(const CharState &c, int cp) const
+    {
+        if (c.dbch || c.hich || c.dbchFont < 0 || isDoubleByte(cp))
+            return 0;
+        if (const FontEntry *own = fontOf(c.font); own && own->charset == 2)
+            return 0;
+        auto it = fonts_.constFind(c.dbchFont);
+        if (it == fonts_.constEnd())
+            return 0;
+        const int dbcs = fontCodePage(&it.value());
+        return isDoubleByte(dbcs) ? dbcs : 0;
+    }
+
+    // Bytes of a single-byte code page among which pairs of high bytes are
+    // characters of a double-byte one.
+    static QString decodeWithPairs(int cp, int dbcs, const QByteArray &bytes)
+    {
+        QString s;
+        qsizetype from = 0; // start of the single-byte text not yet decoded
+        const auto single = [&](qsizetype to) {
+            if (to > from)
+                s += codepage::decode(cp, bytes.constData() + from, to - from);
+        };
+        for (qsizetype i = 0; i + 1 < bytes.size();) {
+            const auto lead = static_cast<unsigned char>(bytes[i]);
+            const auto trail = static_cast<unsigned char>(bytes[i + 1]);
+            if (trail >= 0x80 && codepage::isLeadByte(dbcs, lead)) {
+                const QString pair = codepage::decode(dbcs, bytes.constData() + i, 2);
+                if (pair.size() == 1 && pair.at(0) != QChar::ReplacementCharacter) {
+                    single(i);
+                    s += pair;
+                    i += 2;
+                    from = i;
+                    continue;
+                }
+            }
+            ++i;
+        }
+        single(bytes.size());
+        return s;
+    }
+
     const FontEntry *fontOf(int index) const
     {
         auto it = fonts_.constFind(index < 0 ? defaultFont_ : index);
@@ -1490,6 +1561,7 @@ private:
     bool colorSet_ = false;
     QByteArray bytes_;
     CharState bytesState_;
+    bool colorTableRead_ = false;
     int bytesCodePage_ = codepage::Gbk;
     bool pendingLead_ = false;
     CharState runState_;
@@ -1502,6 +1574,7 @@ private:
     bool sectionPending_ = false; // the section's text has started in this paragraph
     QByteArray sectionRaw_;
     qint64 textCount_ = 0;
+    qint64 pendingKept_ = 0; // pieces kept to be written with the text (bookmarks, annotation marks, ...)
     int footnotes_ = 0;
     qsizetype footnoteRef_ = -1; // the paragraph count when a footnote number was read last
     std::vector<FieldState> fields_;

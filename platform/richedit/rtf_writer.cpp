@@ -284,6 +284,7 @@ public:
                     // a list item's number, in the group readers without lists show
                     listText_ = listText;
                     listTextState_ = cur_;
+                    listTextFields_ = openFields_.size();
                     out_ += "{\\" + listText;
                     delim_ = true;
                 }
@@ -339,6 +340,11 @@ private:
     {
         if (listText_.isEmpty())
             return;
+        // fields opened inside the group end with it
+        while (openFields_.size() > listTextFields_) {
+            openFields_.pop_back();
+            out_ += "}}";
+        }
         out_ += '}';
         cur_ = listTextState_;
         listText_.clear();
@@ -575,6 +581,18 @@ private:
             if (c < widths.size() && widths[c].type() == QTextLength::FixedLength)
                 w = std::max(15, int(std::lround(widths[c].rawValue() * 15.0)));
             right += w;
+            // cells shown merged stay merged when read back
+            const QTextTableCell cell = table->cellAt(row, c);
+            if (cell.isValid() && cell.row() == row) {
+                if (cell.column() != c)
+                    word("\\clmrg");
+                else if (cell.columnSpan() > 1)
+                    word("\\clmgf");
+                else if (cell.rowSpan() > 1)
+                    word("\\clvmgf");
+            } else if (cell.isValid() && cell.column() == c) {
+                word("\\clvmrg");
+            }
             word("\\cellx", right);
         }
     }
@@ -874,6 +892,7 @@ private:
     std::vector<OpenField> openFields_;
     QByteArray listText_; // the group of a list item's number being written
     WState listTextState_; // the state in force where it opened
+    size_t listTextFields_ = 0; // the fields open where it opened
     QSet<std::pair<int, QByteArray>> edgesWritten_; // RTF written before runs by serial (paragraph ends: -2 - serial)
     QHash<int, int> lastEdge_; // serial: the position of the last run that carries it
     QByteArray out_;

@@ -104,6 +104,12 @@ TEST_F(Production, EveryOccurrenceAndTrimmedCatalogueTexts)
                                        {var("  a ", " Table03 ", " F1  ", 2)});
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(reportText(report()), "铣床-铣床-铣床");
+
+    // a table and a field named in another letter case, as the only use
+    // of the table
+    const ProductionResult upper = produce({marker("b")}, {var("b", "TABLE03", "f1", 3)});
+    ASSERT_TRUE(upper.ok()) << upper.message.toStdString();
+    EXPECT_EQ(reportText(report()), "磨床");
 }
 
 // TableEnviron.Field11 of a project without that column is the firm's name

@@ -488,7 +488,7 @@ TEST_F(VarSet, AReadErrorKeepsTheRowsReadBeforeIt)
     frmVarSet w(nullptr, refill());
     w.Load();
     EXPECT_EQ(column(w, 0), QStringList({"项目名称", "现金", "Orphan", "丢失字段", "It's"}));
-    EXPECT_EQ(column(w, 3)[1], "3-2(货币资金-银行存款清查评估明细表)");
+    EXPECT_EQ(column(w, 3).value(1), "3-2(货币资金-银行存款清查评估明细表)");
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].title, "错误信息");
     EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);

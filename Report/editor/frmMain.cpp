@@ -555,11 +555,11 @@ void frmMain::childActivated()
 
 void frmMain::SetVarNames(const QStringList &names)
 {
-    const QString current = ComboVar->currentText();
+    // Refilled as at start-up: the names in the order given, none chosen.
     ComboVar->clear();
     for (const QString &n : names)
         ComboVar->addItem(n.trimmed());
-    SetComboText(ComboVar, current);
+    ComboVar->setCurrentIndex(-1);
 }
 
 // ---- command state ----------------------------------------------------

@@ -85,7 +85,7 @@ public:
     void SetRtfFilePath(const QString &folder) { rtfFilePath_ = folder; }
     QString HelpFile() const { return helpFile_; }
 
-    // Refills the variable list, keeping its choice when the name is still there.
+    // Refills the variable list with the names given, with no name chosen.
     void SetVarNames(const QStringList &names);
 
     // The active document, or null.

@@ -97,17 +97,51 @@ dao::TableDef varListDef()
     return def;
 }
 
-std::vector<VarRow> ReadVarList(const dao::Database &db)
+VarListRead ReadVarListRows(const dao::Database &db)
 {
-    dao::Database handle = db;
-    dao::Recordset rs = handle.openRecordset(kVarList, dao::dbOpenTable);
-    std::vector<VarRow> out;
-    while (!rs.eof()) {
-        out.push_back(rowOf(rs));
-        rs.moveNext();
+    VarListRead out;
+    try {
+        dao::Database handle = db;
+        dao::Recordset rs = handle.openRecordset(kVarList, dao::dbOpenTable);
+        for (int place = 1; !rs.eof(); ++place, rs.moveNext()) {
+            const QVariant name = rs.value(kVarName);
+            const QString shown = name.isNull() || !name.isValid() ? QString() : dao::valueText(name).trimmed();
+            const QString label = shown.isEmpty() ? QStringLiteral("第%1条记录").arg(place) : shown;
+            std::optional<VarRow> row;
+            try {
+                row = rowOf(rs);
+            } catch (const dao::Error &e) {
+                if (e.number() != dao::ErrOverflow)
+                    throw;
+                // a stored number the Long column cannot hold
+            }
+            if (!row || shown.isEmpty() || (row->recordNo && (*row->recordNo < 1 || *row->recordNo > 32767))) {
+                out.leftOut << label;
+                continue;
+            }
+            out.rows.push_back(*row);
+        }
+        rs.close();
+    } catch (const dao::Error &e) {
+        out.error = e;
     }
-    rs.close();
     return out;
+}
+
+std::vector<VarRow> ReadVarList(const dao::Database &db, QStringList *leftOut)
+{
+    VarListRead read = ReadVarListRows(db);
+    if (read.error)
+        throw *read.error;
+    if (leftOut)
+        *leftOut = read.leftOut;
+    return std::move(read.rows);
+}
+
+QString LeftOutRowsText(const QStringList &leftOut)
+{
+    return QStringLiteral("参照变量表中以下记录不能作为参照变量使用，已略去：") + QStringLiteral("\r\n") +
+           leftOut.join(QStringLiteral("、"));
 }
 
 void AppendVar(dao::Database &db, const VarRow &row)

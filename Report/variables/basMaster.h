@@ -45,8 +45,22 @@ struct VarRow {
     bool operator==(const VarRow &) const = default;
 };
 
-// Every row of VarList in stored order.
-std::vector<VarRow> ReadVarList(const dao::Database &db);
+// VarList read row by row. A row that cannot be a variable - a name that is
+// Null or blank, a RecordNo that is no whole number from 1 to 32767 (a Null
+// RecordNo is kept) - is left out and named in leftOut (its trimmed name, or
+// its place "第N条记录" when it has none). A failure stops the reading: rows
+// then holds the rows read before it and error the failure.
+struct VarListRead {
+    std::vector<VarRow> rows;
+    QStringList leftOut;
+    std::optional<dao::Error> error;
+};
+VarListRead ReadVarListRows(const dao::Database &db);
+// Every row of VarList that can be a variable, in stored order (the others
+// left out, named in *leftOut when given). Throws dao::Error.
+std::vector<VarRow> ReadVarList(const dao::Database &db, QStringList *leftOut = nullptr);
+// What the user is told of the rows left out: one message naming them all.
+QString LeftOutRowsText(const QStringList &leftOut);
 // Adds a row after the others; throws dao::Error (3022 for a name that is
 // there already in any letter case, 3163 for a text too long).
 void AppendVar(dao::Database &db, const VarRow &row);

@@ -130,14 +130,19 @@ void frmNewReport::Load()
     for (int i = 0; i < 3; ++i)
         txtPath[i]->setText(ReadSetting(settings::FilePath, kFolders[i].value).trimmed());
 
-    // The catalogue; without it the dialog still opens and a production
-    // gives the template back unchanged.
+    // The catalogue; without it the dialog still opens, but no report is
+    // produced (it would be the template with its markers unfilled).
     variables_.clear();
+    catalogueError_.reset();
+    QStringList leftOut;
     try {
-        variables_ = ReadMasterVariables();
+        variables_ = ReadMasterVariables(&leftOut);
     } catch (const dao::Error &e) {
+        catalogueError_ = e.description();
         errorBox(this, e.description(), win::Buttons::Ok);
     }
+    if (!leftOut.isEmpty())
+        errorBox(this, LeftOutRowsText(leftOut), win::Buttons::Ok);
     rtfSummary->model()->setRightMargin(kSummaryMargin);
     Okbttn[0]->setEnabled(false);
     firmName_ = FirmFullName();
@@ -246,7 +251,18 @@ void frmNewReport::Produce()
     input.projectPath = MakePath(txtPath[1]->text(), EntryFile(1));
     input.reportPath = MakePath(txtPath[2]->text(), projectName + QStringLiteral("报告") + templateName +
                                                         QStringLiteral(".rtf"));
+    // A catalogue that could not be read at loading is read again (the
+    // file may be back); failing again, the production is refused.
+    if (catalogueError_) {
+        try {
+            variables_ = ReadMasterVariables();
+            catalogueError_.reset();
+        } catch (const dao::Error &e) {
+            catalogueError_ = e.description();
+        }
+    }
     input.variables = variables_;
+    input.catalogueError = catalogueError_;
     input.firmName = firmName_;
 
     win::WaitCursor busy;

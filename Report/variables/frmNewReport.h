@@ -11,6 +11,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -69,6 +70,8 @@ private:
     frmLocate *locate_ = nullptr;
     std::function<void(const QString &)> rtfFilePathChanged_;
     std::vector<ReferenceVariable> variables_;
+    // Why the catalogue could not be read at loading (none when it was).
+    std::optional<QString> catalogueError_;
     QString firmName_;
 };
 

@@ -103,6 +103,7 @@ void frmVarSet::Load()
     CentreOnScreen(this);
     changed_ = false;
     leaving_ = false;
+    leftOutNamed_ = false;
     openError_ = dao::ErrFileNotFound;
     lvwVar->clear();
     try {
@@ -148,22 +149,43 @@ dao::Database &frmVarSet::database()
 void frmVarSet::FillVarList()
 {
     lvwVar->clear();
+    // The rows read before a failure stay in the list.
+    VarListRead read;
+    std::optional<dao::Error> error;
     try {
-        const std::vector<VarRow> vars = ReadVarList(database());
-        const std::vector<catalogue::TableInfRow> tables = catalogue::readTableInf(db_);
-        const std::vector<catalogue::TableColInfRow> columns = catalogue::readTableColInf(db_);
-        for (const VarRow &v : vars) {
-            auto *item = new QTreeWidgetItem;
-            item->setText(ColName, v.name.trimmed());
-            item->setText(ColField, FieldCaptionText(columns, v.table, v.field));
-            item->setText(ColRecordNo, v.recordNo ? QString::number(*v.recordNo) : QString());
-            const catalogue::TableInfRow *table = FindTable(tables, v.table);
-            item->setText(ColTable, table ? TableCaptionText(*table) : QString());
-            item->setText(ColDescribe, v.describe.trimmed());
-            lvwVar->addTopLevelItem(item);
-        }
+        read = ReadVarListRows(database());
     } catch (const dao::Error &e) {
-        win::messageBox(this, e.description(), kErrorTitle, win::Buttons::Ok, win::Icon::Critical);
+        error = e;
+    }
+    if (!error)
+        error = read.error;
+    std::vector<catalogue::TableInfRow> tables;
+    std::vector<catalogue::TableColInfRow> columns;
+    if (!read.rows.empty()) {
+        try {
+            tables = catalogue::readTableInf(db_);
+            columns = catalogue::readTableColInf(db_);
+        } catch (const dao::Error &e) {
+            if (!error)
+                error = e;
+        }
+    }
+    for (const VarRow &v : read.rows) {
+        auto *item = new QTreeWidgetItem;
+        item->setText(ColName, v.name.trimmed());
+        item->setText(ColField, FieldCaptionText(columns, v.table, v.field));
+        item->setText(ColRecordNo, v.recordNo ? QString::number(*v.recordNo) : QString());
+        const catalogue::TableInfRow *table = FindTable(tables, v.table);
+        item->setText(ColTable, table ? TableCaptionText(*table) : QString());
+        item->setText(ColDescribe, v.describe.trimmed());
+        lvwVar->addTopLevelItem(item);
+    }
+    if (error)
+        win::messageBox(this, error->description(), kErrorTitle, win::Buttons::Ok, win::Icon::Critical);
+    // The rows left out are named once, when the window opens.
+    if (!read.leftOut.isEmpty() && !leftOutNamed_) {
+        leftOutNamed_ = true;
+        win::messageBox(this, LeftOutRowsText(read.leftOut), kErrorTitle, win::Buttons::Ok, win::Icon::Critical);
     }
     if (lvwVar->topLevelItemCount() > 0)
         lvwVar->setCurrentItem(lvwVar->topLevelItem(0));

@@ -77,6 +77,7 @@ private:
     bool inTransaction_ = false;
     bool changed_ = false;
     bool leaving_ = false;
+    bool leftOutNamed_ = false; // the rows left out of the list have been named
     frmAddVar *dialog_ = nullptr;
 };
 

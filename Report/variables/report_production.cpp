@@ -6,8 +6,10 @@
 #include "platform/richedit/rich_document.h"
 #include "platform/win/files.h"
 
-#include <QSet>
+#include <QHash>
+#include <QStringMatcher>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 
@@ -80,7 +82,7 @@ public:
         QStringList values;
         int n = 0;
         try {
-            n = db_.readText(t.stored, fields, values);
+            n = db_.readText(t.stored, fields, values, {}, nullptr, true);
         } catch (const dao::Error &e) {
             t.error = e;
             return;
@@ -102,22 +104,71 @@ private:
     std::map<QString, std::unique_ptr<TableData>> byName_;
 };
 
-// The names of the markers in a text: every " {_" ... "_} " with no marker
-// opening between.
-QSet<QString> markerNamesIn(const QString &text)
+// One marker of the template that production replaces: where it stands and
+// the catalogue row (by index) whose value it takes.
+struct MarkerHit {
+    int start = 0;
+    int length = 0;
+    size_t variable = 0;
+};
+
+// The markers of the template as loaded that production replaces, in text
+// order. The catalogue rows take their turns in the given order; each
+// replaces its markers left to right, every search going on after the
+// marker just replaced, and never sees a value put in before: a marker
+// counts only where all of its characters stand in the template and none
+// of them went out with an earlier replacement. (A row whose name was
+// taken by an earlier row finds nothing left.)
+std::vector<MarkerHit> markersIn(const QString &text, const std::vector<ReferenceVariable> &variables)
 {
-    QSet<QString> names;
     const QString open = QStringLiteral(" {_");
     const QString close = QStringLiteral("_} ");
-    qsizetype pos = text.indexOf(open);
-    while (pos >= 0) {
-        const qsizetype end = text.indexOf(close, pos + 3);
-        if (end < 0)
-            break;
-        names.insert(text.mid(pos + 3, end - pos - 3));
-        pos = text.indexOf(open, pos + 1);
+    QHash<QString, size_t> byName; // the first row of each name
+    qsizetype longest = 0;
+    for (size_t i = 0; i < variables.size(); ++i) {
+        const QString name = variables[i].name.trimmed();
+        if (!byName.contains(name)) {
+            byName.insert(name, i);
+            longest = std::max(longest, name.size());
+        }
     }
-    return names;
+    // Every place where a catalogue name's marker stands, by row.
+    std::vector<std::vector<std::pair<int, int>>> candidates(variables.size());
+    const QStringMatcher openMatcher(open);
+    const QStringMatcher closeMatcher(close);
+    for (qsizetype pos = openMatcher.indexIn(text, 0); pos >= 0; pos = openMatcher.indexIn(text, pos + 1)) {
+        const qsizetype nameStart = pos + open.size();
+        const qsizetype limit = std::min(text.size(), nameStart + longest + close.size());
+        const QStringView window = QStringView(text).mid(nameStart, limit - nameStart);
+        for (qsizetype end = closeMatcher.indexIn(window, 0); end >= 0; end = closeMatcher.indexIn(window, end + 1)) {
+            const auto it = byName.constFind(window.left(end).toString());
+            if (it != byName.constEnd())
+                candidates[*it].emplace_back(int(pos), int(end + open.size() + close.size()));
+        }
+    }
+    // The characters replaced so far, as [start, end) by start.
+    std::map<int, int> taken;
+    const auto isFree = [&taken](int start, int end) {
+        auto after = taken.lower_bound(start);
+        if (after != taken.end() && after->first < end)
+            return false;
+        return after == taken.begin() || std::prev(after)->second <= start;
+    };
+    std::vector<MarkerHit> hits;
+    for (size_t i = 0; i < candidates.size(); ++i) {
+        auto &mine = candidates[i];
+        std::sort(mine.begin(), mine.end());
+        int searchFrom = 0;
+        for (const auto &[start, length] : mine) {
+            if (start < searchFrom || !isFree(start, start + length))
+                continue;
+            taken.emplace(start, start + length);
+            hits.push_back({start, length, i});
+            searchFrom = start + length;
+        }
+    }
+    std::sort(hits.begin(), hits.end(), [](const MarkerHit &a, const MarkerHit &b) { return a.start < b.start; });
+    return hits;
 }
 
 // Whether a variable takes the firm's name instead of a field: bound to
@@ -145,10 +196,10 @@ QString RowErrorText(const QString &name)
 
 std::vector<ReferenceVariable> ReadVariables(const dao::Database &master) { return ReadVarList(master); }
 
-std::vector<ReferenceVariable> ReadMasterVariables()
+std::vector<ReferenceVariable> ReadMasterVariables(QStringList *leftOut)
 {
     dao::Database master = OpenMaster();
-    std::vector<ReferenceVariable> rows = ReadVarList(master);
+    std::vector<ReferenceVariable> rows = ReadVarList(master, leftOut);
     master.close();
     return rows;
 }
@@ -195,6 +246,8 @@ ProjectSummary ReadProjectSummary(const QString &projectPath, const QString &fir
 ProductionResult ProduceReport(const ProductionInput &input)
 {
     using Outcome = ProductionResult::Outcome;
+    if (input.catalogueError)
+        return failure(Outcome::Failed, *input.catalogueError);
     richedit::RichDocument doc;
     QString error;
     if (!LoadRichTextFile(doc, input.templatePath, &error))
@@ -210,18 +263,22 @@ ProductionResult ProduceReport(const ProductionInput &input)
     }
 
     const QString firm = input.firmName.trimmed();
-    const int options = richedit::FindMatchCase;
     const richedit::CharColor black = richedit::CharColor::of(0, 0, 0);
 
-    // Each table the template's markers need is read once, with every
-    // field they name; markers that only a value brings in are read when
-    // they are met.
-    const QSet<QString> present = markerNamesIn(doc.text());
+    // The markers that stand in the template; the rows that have one there
+    // take their turns, the others cost nothing.
+    const std::vector<MarkerHit> hits = markersIn(doc.text(), input.variables);
+    std::vector<bool> used(input.variables.size(), false);
+    for (const MarkerHit &h : hits)
+        used[h.variable] = true;
+
+    // Each table the markers need is read once, with every field they name.
     {
         std::map<TableData *, QStringList> wanted;
-        for (const ReferenceVariable &v : input.variables) {
-            if (!present.contains(v.name.trimmed()))
+        for (size_t i = 0; i < input.variables.size(); ++i) {
+            if (!used[i])
                 continue;
+            const ReferenceVariable &v = input.variables[i];
             TableData *t = nullptr;
             try {
                 t = project->table(v.table.trimmed());
@@ -256,16 +313,8 @@ ProductionResult ProduceReport(const ProductionInput &input)
                                QStringLiteral("在项目数据文件中不存在！"),
                            name);
         const bool firmSource = takesFirmName(tableName, fieldName, *t);
-        QString field;
-        if (!firmSource) {
-            field = ProjectData::findField(*t, fieldName);
-            if (field.isEmpty())
-                return failure(Outcome::Failed,
-                               QStringLiteral("参照变量") + name + QStringLiteral("所引用的字段") + fieldName +
-                                   QStringLiteral("在数据表") + tableName + QStringLiteral("中不存在！"),
-                               name);
-        }
-        project->read(*t, firmSource ? QStringList() : QStringList{field});
+        // A table without records gives its blanks before any field is read.
+        project->read(*t, {});
         if (t->error)
             return failure(Outcome::Failed, t->error->description(), name);
         if (t->records == 0) {
@@ -274,32 +323,39 @@ ProductionResult ProduceReport(const ProductionInput &input)
         }
         if (!v.recordNo || *v.recordNo < 1 || *v.recordNo > t->records)
             return failure(Outcome::RowError, RowErrorText(name), name);
-        value = firmSource ? firm : t->columns.at(field).at(qsizetype(*v.recordNo - 1));
+        if (firmSource) {
+            value = firm;
+            return std::nullopt;
+        }
+        const QString field = ProjectData::findField(*t, fieldName);
+        if (field.isEmpty())
+            return failure(Outcome::Failed,
+                           QStringLiteral("参照变量") + name + QStringLiteral("所引用的字段") + fieldName +
+                               QStringLiteral("在数据表") + tableName + QStringLiteral("中不存在！"),
+                           name);
+        project->read(*t, {field});
+        if (t->error)
+            return failure(Outcome::Failed, t->error->description(), name);
+        value = t->columns.at(field).at(qsizetype(*v.recordNo - 1));
         return std::nullopt;
     };
 
-    int replaced = 0;
-    for (const ReferenceVariable &v : input.variables) {
-        const QString name = v.name.trimmed();
-        const QString marker = richedit::RichDocument::markerText(name);
-        const auto occurs = [&] { return doc.find(marker, 0, -1, options | richedit::FindNoHighlight) >= 0; };
-        // A marker of the template as loaded is looked for by the
-        // replacement itself; others (brought in by a value) are looked for
-        // first, so that a variable whose marker is not there costs nothing.
-        const bool inTemplate = present.contains(name);
-        if (!inTemplate && !occurs())
+    // The values, row by row in the catalogue's order: the first row that
+    // has none ends the production.
+    std::vector<QString> values(input.variables.size());
+    for (size_t i = 0; i < input.variables.size(); ++i) {
+        if (!used[i])
             continue;
-        QString value;
-        if (std::optional<ProductionResult> failed = valueOf(v, name, value)) {
-            // Only a variable whose marker is still there can stop the production.
-            if (inTemplate && !occurs())
-                continue;
+        const ReferenceVariable &v = input.variables[i];
+        if (std::optional<ProductionResult> failed = valueOf(v, v.name.trimmed(), values[i]))
             return *failed;
-        }
-        // Each search goes on after the value just put in, so a value that
-        // holds the marker itself is not replaced again.
-        replaced += doc.replaceAll(marker, value, options, 0, true, black);
     }
+
+    std::vector<richedit::RichDocument::Replacement> replacements;
+    replacements.reserve(hits.size());
+    for (const MarkerHit &h : hits)
+        replacements.push_back({h.start, h.length, values[h.variable]});
+    const int replaced = doc.replaceRanges(replacements, true, black);
     project.reset();
 
     // A report that was there stays as it was when the new one cannot be

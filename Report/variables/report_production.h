@@ -26,9 +26,10 @@ using ReferenceVariable = VarRow;
 // Throws dao::Error when the catalogue cannot be read.
 std::vector<ReferenceVariable> ReadVariables(const dao::Database &master);
 
-// The master database of the program folder ("raxo.mst") and its rows.
+// The master database of the program folder ("raxo.mst") and its rows
+// (those that cannot be variables left out, named in *leftOut when given).
 // Throws dao::Error when it cannot be opened or read.
-std::vector<ReferenceVariable> ReadMasterVariables();
+std::vector<ReferenceVariable> ReadMasterVariables(QStringList *leftOut = nullptr);
 
 // The appraisal firm's full name from the product's settings file in the
 // Windows folder; empty when the file or the key is missing.
@@ -39,6 +40,9 @@ struct ProductionInput {
     QString projectPath;  // the project database
     QString reportPath;   // where the report is written (replaced when it exists)
     std::vector<ReferenceVariable> variables;
+    // Set when the catalogue could not be read: the production is refused
+    // with this text and nothing is written.
+    std::optional<QString> catalogueError;
     QString firmName;     // for TableEnviron.Field11 in projects that lack the column
 };
 

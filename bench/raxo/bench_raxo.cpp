@@ -2,8 +2,10 @@
 // markers of 100 variables (each marker ten times), bound to a generated
 // project: ten to the header table, ninety to four data tables of 500 rows.
 // Timed as a whole: the project opened, every value read, the template
-// loaded, every marker replaced and the report saved. Last line:
-//   produce_ms=N markers_per_s=N peak_rss_mb=N
+// loaded, every marker replaced and the report saved. Then the same over a
+// template whose one paragraph holds 10,000 markers (the cost of replacing
+// many markers in one paragraph). Last line:
+//   produce_ms=N markers_per_s=N peak_rss_mb=N one_paragraph_10k_ms=N
 #include "bench/marker_template.h"
 #include "bench/peak_rss.h"
 
@@ -108,6 +110,21 @@ std::vector<raxo::ReferenceVariable> makeVariables()
     return vars;
 }
 
+// A template whose one paragraph holds the given number of markers, of the
+// variables in turn, with a little text between them.
+QByteArray oneParagraphTemplate(int markers)
+{
+    QByteArray rtf = "{\\rtf1\\ansi\\ansicpg936\\deff0{\\fonttbl{\\f0\\fnil\\fcharset134 " +
+                     bench::gbkEscaped(QStringLiteral("宋体")) +
+                     ";}}\r\n{\\colortbl ;\\red128\\green128\\blue128;}\r\n\\viewkind4\\uc1\\pard\\f0\\fs21 ";
+    for (int i = 0; i < markers; ++i) {
+        rtf += bench::gbkEscaped(QStringLiteral("第%1项").arg(i));
+        rtf += "\\cf1\\protect  \\{_" + bench::gbkEscaped(varName(i % kVariables)) + "_\\} \\cf0\\protect0 ";
+    }
+    rtf += "\\par\r\n}\r\n";
+    return rtf;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -174,6 +191,34 @@ int main(int argc, char **argv)
                 QFile(in.reportPath).size() / (1024.0 * 1024.0));
     std::printf("of which: load %.1f ms, save %.1f ms, database and replacements %.1f ms\n", loads[2], saves[2],
                 ms - loads[2] - saves[2]);
-    std::printf("produce_ms=%.1f markers_per_s=%.0f peak_rss_mb=%.1f\n", ms, r.replaced / (ms / 1000.0), bench::peakRssMb());
-    return r.replaced == kMarkers ? 0 : 1;
+
+    // One paragraph of 10,000 markers.
+    constexpr int kOneParagraphMarkers = 10000;
+    const QByteArray one = oneParagraphTemplate(kOneParagraphMarkers);
+    QFile t1(dir.filePath(QStringLiteral("T1.rtf")));
+    if (!t1.open(QIODevice::WriteOnly) || t1.write(one) != one.size())
+        return 1;
+    t1.close();
+    raxo::ProductionInput in1 = in;
+    in1.templatePath = t1.fileName();
+    in1.reportPath = dir.filePath(QStringLiteral("P报告T1.rtf"));
+    std::vector<double> oneTimes;
+    raxo::ProductionResult r1;
+    for (int round = 0; round < 3; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        r1 = raxo::ProduceReport(in1);
+        oneTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (!r1.ok()) {
+            std::fprintf(stderr, "production failed: %s\n", qPrintable(r1.message));
+            return 1;
+        }
+    }
+    std::sort(oneTimes.begin(), oneTimes.end());
+    std::printf("one paragraph: %d markers, %d replaced, template %.2f MB\n", kOneParagraphMarkers, r1.replaced,
+                one.size() / (1024.0 * 1024.0));
+
+    std::printf("produce_ms=%.1f markers_per_s=%.0f peak_rss_mb=%.1f one_paragraph_10k_ms=%.1f\n", ms,
+                r.replaced / (ms / 1000.0), bench::peakRssMb(), oneTimes[1]);
+    return r.replaced == kMarkers && r1.replaced == kOneParagraphMarkers ? 0 : 1;
 }

@@ -333,42 +333,37 @@ static QString integerText(qint64 v)
     return QString::fromLatin1(buf, int(r.ptr - buf));
 }
 
-// The text of a double whose shortest exact form has at most 15 significant
-// digits: those digits are then what rounding to 15 digits gives, so the
-// text is laid out from them directly, as "%.15g" lays it out.
-static std::optional<QString> shortDoubleText(double v)
+// The digits of a number in scientific form (as to_chars writes it) laid
+// out as "%g" lays them out: an exponent "E+20" / "E-7" from expLimit
+// digits before the point on and below 1E-4; none when the form holds more
+// than maxDigits digits.
+static std::optional<QString> layoutDigits(const char *sci, const char *end, int maxDigits, int expLimit)
 {
-    if (std::fabs(v) < std::numeric_limits<double>::min())
-        return std::nullopt;   // subnormal: fewer exact digits than the rule needs
-    char sci[40];
-    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
-    if (r.ec != std::errc())
-        return std::nullopt;
     const char *p = sci;
     const bool negative = *p == '-';
     if (negative)
         ++p;
     char digits[24];
     int nd = 0;
-    for (; p < r.ptr && *p != 'e'; ++p) {
+    for (; p < end && *p != 'e'; ++p) {
         if (*p == '.')
             continue;
-        if (nd == 15)
-            return std::nullopt;   // more digits than 15: rounded the long way
+        if (nd == maxDigits)
+            return std::nullopt;   // more digits than allowed: rounded the long way
         digits[nd++] = *p;
     }
-    if (p == r.ptr || nd == 0)
+    if (p == end || nd == 0)
         return std::nullopt;
     ++p;   // 'e'
     int exp = 0;
-    const auto e = std::from_chars(p + (*p == '+' ? 1 : 0), r.ptr, exp);
-    if (e.ec != std::errc() || e.ptr != r.ptr)
+    const auto e = std::from_chars(p + (*p == '+' ? 1 : 0), end, exp);
+    if (e.ec != std::errc() || e.ptr != end)
         return std::nullopt;
     char out[48];
     int n = 0;
     if (negative)
         out[n++] = '-';
-    if (exp < -4 || exp >= 15) {
+    if (exp < -4 || exp >= expLimit) {
         out[n++] = digits[0];
         if (nd > 1) {
             out[n++] = '.';
@@ -396,6 +391,37 @@ static std::optional<QString> shortDoubleText(double v)
             out[n++] = digits[i];
     }
     return QString::fromLatin1(out, n);
+}
+
+// The text of a double whose shortest exact form has at most 15 significant
+// digits: those digits are then what rounding to 15 digits gives, so the
+// text is laid out from them directly, as "%.15g" lays it out.
+static std::optional<QString> shortDoubleText(double v)
+{
+    if (std::fabs(v) < std::numeric_limits<double>::min())
+        return std::nullopt;   // subnormal: fewer exact digits than the rule needs
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (r.ec != std::errc())
+        return std::nullopt;
+    return layoutDigits(sci, r.ptr, 15, 15);
+}
+
+// A Single as text: its shortest decimal form that reads back as the same
+// Single (0.1 as "0.1"), laid out as a double's text is, an exponent from
+// eight digits before the point on.
+static QString singleText(float v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    if (std::fabs(v) < 1e7f && v == std::trunc(v))
+        return integerText(qint64(v));
+    char sci[40];
+    const auto r = std::to_chars(sci, sci + sizeof sci, v, std::chars_format::scientific);
+    if (r.ec == std::errc())
+        if (auto t = layoutDigits(sci, r.ptr, 10, 7))
+            return *t;
+    return QString::number(double(v), 'g', 9);
 }
 
 static QString doubleText(double v)
@@ -437,8 +463,8 @@ QString valueText(const QVariant &value, bool withTime)
     switch (value.metaType().id()) {
     case QMetaType::QString: return *static_cast<const QString *>(value.constData());
     case QMetaType::Bool: return value.toBool() ? QStringLiteral("True") : QStringLiteral("False");
-    case QMetaType::Double:
-    case QMetaType::Float: return doubleText(value.toDouble());
+    case QMetaType::Double: return doubleText(value.toDouble());
+    case QMetaType::Float: return singleText(value.toFloat());
     case QMetaType::QDate: return dateText(value.toDate(), QTime(0, 0));
     case QMetaType::QDateTime: {
         const QDateTime dt = value.toDateTime();

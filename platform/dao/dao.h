@@ -143,7 +143,8 @@ std::optional<QDateTime> parseDate(const QString &text);
 
 // A value as text: Null as "", dates "yyyy-mm-dd" (with " hh:mm:ss" when
 // they carry a time and withTime is set), doubles to 15 significant digits,
-// Boolean "True"/"False".
+// floats (Singles) in their shortest form that reads back as the same
+// float, Boolean "True"/"False".
 QString valueText(const QVariant &value, bool withTime = false);
 
 // ---------------------------------------------------------------- SQL
@@ -207,11 +208,12 @@ public:
 
     // Reads every record of a table (by name, in stored order) or a SELECT
     // at once as text: values[i * f + j] is fields[j] of record i, as
-    // valueText gives it (a name the source lacks reads as ""). Returns the
+    // valueText gives it (a name the source lacks reads as ""; dates with
+    // their time of day when withTime is set). Returns the
     // number of records; values is replaced only when there is one. Throws
     // on failure; *opened then tells whether the source had been opened.
     int readText(const QString &source, const QStringList &fields, QStringList &values,
-                 const QVariantList &params = {}, bool *opened = nullptr) const;
+                 const QVariantList &params = {}, bool *opened = nullptr, bool withTime = false) const;
 
     std::shared_ptr<Connection> connection() const { return conn_; }
 

@@ -343,7 +343,7 @@ static QString columnText(sqlite3_stmt *s, int col)
 // from the column where the stored form allows, without a value in between.
 // A number outside the field's range is error 6 of the field, as the
 // recordset's getters report it.
-static QString storedText(sqlite3_stmt *s, int col, const FieldDef &field)
+static QString storedText(sqlite3_stmt *s, int col, const FieldDef &field, bool withTime)
 {
     const FieldType type = field.type;
     const int st = sqlite3_column_type(s, col);
@@ -369,7 +369,8 @@ static QString storedText(sqlite3_stmt *s, int col, const FieldDef &field)
             const double v = sqlite3_column_double(s, col);
             if (!numberFits(type, v))
                 throw Error(ErrOverflow, field.name);
-            return valueText(QVariant(v));
+            // a Single in the form it was written in, not its double's digits
+            return type == FieldType::Single ? valueText(QVariant(float(v))) : valueText(QVariant(v));
         }
         break;
     case FieldType::Date:
@@ -397,11 +398,13 @@ static QString storedText(sqlite3_stmt *s, int col, const FieldDef &field)
     const QVariant v = fromStored(s, col, type);
     if (isStoredOverflow(v))
         throw Error(ErrOverflow, field.name);
-    return valueText(v);
+    if (type == FieldType::Single && v.metaType().id() == QMetaType::Double)
+        return valueText(QVariant(float(v.toDouble())));
+    return valueText(v, withTime);
 }
 
 int Database::readText(const QString &source0, const QStringList &fields, QStringList &values,
-                       const QVariantList &params, bool *opened) const
+                       const QVariantList &params, bool *opened, bool withTime) const
 {
     if (opened)
         *opened = false;
@@ -470,7 +473,7 @@ int Database::readText(const QString &source0, const QStringList &fields, QStrin
             if (k < 0)
                 out.append(QString());
             else
-                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, def[size_t(j)]));
+                out.append(raw[size_t(j)] ? valueText(rawStored(s->get(), k)) : storedText(s->get(), k, def[size_t(j)], withTime));
         }
         ++n;
     }

@@ -855,30 +855,72 @@ int RichDocument::replaceAll(const QString &what, const QString &with, int optio
     const QString needle = normalizeBreaks(what);
     if (needle.isEmpty())
         return 0;
-    const QString value = cleanText(with);
-    // Replacements within one paragraph patch the paragraph texts as they
-    // go; others (paragraph ends taken out or put in) let them be rebuilt.
-    const auto oneParagraph = [](const QString &t) {
-        return std::none_of(t.begin(), t.end(),
-                            [](QChar c) { return c == u'\n' || c == kFrameStart || c == kFrameEnd; });
-    };
-    const bool patch = oneParagraph(value) && oneParagraph(needle);
-    int count = 0;
-    int pos = std::max(0, start);
-    int caret = -1;
-    QTextCursor c(doc_);
-    patchingText_ = patch;
-    c.beginEditBlock();
-    while (true) {
-        const int hit = findHit(needle, pos, -1, options);
-        if (hit < 0)
-            break;
-        const int end = hit + int(needle.size());
-        if (!unprotect && anyProtected(hit, end)) {
-            pos = end; // protected text stays as it is
-            continue;
+    // The occurrences in the text as it stands, left to right, each search
+    // going on after the one found: what a replacement puts in is never
+    // searched (nor does it join the text after it into a new occurrence).
+    std::vector<Replacement> hits;
+    const int len = int(needle.size());
+    for (int hit = findHit(needle, std::max(0, start), -1, options); hit >= 0;
+         hit = findHit(needle, hit + len, -1, options))
+        hits.push_back({hit, len, with});
+    if (hits.empty())
+        return 0;
+    if (!unprotect) {
+        // occurrences touching protected text stay as they are
+        const std::vector<std::pair<int, int>> runs = protectedRuns();
+        std::erase_if(hits, [&runs](const Replacement &r) {
+            // the first run ending after the start decides
+            const auto it = std::upper_bound(runs.begin(), runs.end(), r.start,
+                                             [](int pos, const std::pair<int, int> &run) { return pos < run.second; });
+            return it != runs.end() && it->first < r.start + r.length;
+        });
+    }
+    return replaceRanges(hits, unprotect, color);
+}
+
+std::vector<std::pair<int, int>> RichDocument::protectedRuns() const
+{
+    std::vector<std::pair<int, int>> runs;
+    for (QTextBlock b = doc_->begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it) {
+            const QTextFragment f = it.fragment();
+            if (!f.charFormat().boolProperty(prop::Protected))
+                continue;
+            const int s = f.position();
+            const int e = s + f.length();
+            if (!runs.empty() && runs.back().second == s)
+                runs.back().second = e;
+            else
+                runs.emplace_back(s, e);
         }
-        QTextCharFormat fmt = charFormatAt(hit);
+    return runs;
+}
+
+int RichDocument::replaceRanges(const std::vector<Replacement> &ranges, bool unprotect, CharColor color)
+{
+    // Only ranges in order, apart and inside the text are taken.
+    const int n = length();
+    std::vector<const Replacement *> todo;
+    todo.reserve(ranges.size());
+    int last = 0;
+    for (const Replacement &r : ranges) {
+        if (r.start < last || r.length < 0 || r.start > n - r.length)
+            continue;
+        todo.push_back(&r);
+        last = r.start + r.length;
+    }
+    if (todo.empty())
+        return 0;
+    // From the last range to the first, so that the positions of the ranges
+    // still to come stay as they were given.
+    QTextCursor c(doc_);
+    c.beginEditBlock();
+    qsizetype shift = 0; // how far the text after the last range moved
+    int lastEnd = 0;     // where the last range's text ends, in the text before the change
+    for (auto it = todo.rbegin(); it != todo.rend(); ++it) {
+        const Replacement &r = **it;
+        const QString value = cleanText(r.text);
+        QTextCharFormat fmt = charFormatAt(r.start);
         if (unprotect) {
             fmt.clearProperty(prop::Protected);
             if (color.automatic)
@@ -887,33 +929,25 @@ int RichDocument::replaceAll(const QString &what, const QString &with, int optio
                 fmt.setForeground(QColor::fromRgb(color.rgb | 0xFF000000u));
         }
         fmt = insertedFormat(fmt);
-        c.setPosition(hit);
-        c.setPosition(end, QTextCursor::KeepAnchor);
-        if (patch) {
-            c.removeSelectedText();
-            if (!value.isEmpty())
-                c.insertText(value, fmt);
-            patchParagraph(hit, int(needle.size()), value);
-        } else {
-            const QStringList paras = value.split(u'\n');
-            c.removeSelectedText();
-            for (qsizetype k = 0; k < paras.size(); ++k) {
-                if (k > 0)
-                    c.insertBlock(c.blockFormat(), fmt);
-                if (!paras[k].isEmpty())
-                    c.insertText(paras[k], fmt);
-            }
-            invalidateText();
+        c.setPosition(r.start);
+        c.setPosition(r.start + r.length, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+        const QStringList paras = value.split(u'\n');
+        for (qsizetype k = 0; k < paras.size(); ++k) {
+            if (k > 0)
+                c.insertBlock(c.blockFormat(), fmt);
+            if (!paras[k].isEmpty())
+                c.insertText(paras[k], fmt);
         }
-        pos = hit + int(value.size());
-        caret = pos;
-        ++count;
+        if (it == todo.rbegin())
+            lastEnd = r.start + int(value.size());
+        else
+            shift += value.size() - r.length;
     }
     c.endEditBlock();
-    patchingText_ = false;
-    if (caret >= 0)
-        select(caret, 0);
-    return count;
+    invalidateText();
+    select(int(lastEnd + shift), 0);
+    return int(todo.size());
 }
 
 // ---- markers ------------------------------------------------------------------

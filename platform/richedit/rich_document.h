@@ -198,6 +198,23 @@ public:
     int replaceAll(const QString &what, const QString &with, int options = 0, int start = 0,
                    bool unprotect = false, CharColor color = CharColor::autoColor());
 
+    // One replacement of a batch: [start, start + length) becomes text.
+    struct Replacement {
+        int start = 0;
+        int length = 0;
+        QString text;
+    };
+    // Replaces every range with its text in one pass, as replaceAll does
+    // with each occurrence (the format of the first replaced character;
+    // taken out of protection and set to colour when unprotect is set). The
+    // ranges are given in ascending order and do not overlap; positions are
+    // those of the text before any of them is replaced, so no text put in
+    // is ever looked at again. The cost is the number of ranges plus the
+    // length of the text. Returns the number of replacements; the caret ends
+    // after the last one. One undo step.
+    int replaceRanges(const std::vector<Replacement> &ranges, bool unprotect = false,
+                      CharColor color = CharColor::autoColor());
+
     // Width of a line in twips (0: the window's width).
     int rightMargin() const { return rightMargin_; }
     void setRightMargin(int twips);
@@ -248,6 +265,8 @@ private:
     void caretMoved();
     QTextCharFormat formatBeforeCaret(int pos) const;
     bool anyProtected(int start, int end) const;
+    // The protected runs of the whole text as [start, end), in order.
+    std::vector<std::pair<int, int>> protectedRuns() const;
     template <typename Fn> void forEachSelectedFormat(Fn fn) const;
     template <typename T, typename Get> std::optional<T> common(Get get) const;
     FormatResult applyCharFormat(bool protectedTakesIt, const std::function<void(QTextCharFormat &)> &edit);

@@ -375,6 +375,7 @@ TEST_F(Find, ReplaceAllFromTheTopToTheNotice)
     } cases[] = {
         {"caret at the end", "ab ab ab", "ab", "x", false, "x x x"},
         {"a replacement holding the text", "a-a", "a", "aa", false, "aa-aa"},
+        {"matches that touch", "abab", "ab", "x", false, "xx"},
         {"match case", "ab AB ab", "ab", "x", true, "x AB x"},
         {"any case", "ab AB aB", "AB", "x", false, "x x x"},
         {"nothing found", "ab", "cd", "x", false, "ab"},

@@ -270,10 +270,14 @@ TEST_F(MainWindow, VariableNamesAndTheirFailure)
     EXPECT_EQ(m.ComboVar->itemText(0), QStringLiteral("评估基准日"));
     EXPECT_EQ(tables, 1);
 
-    // a refill keeps the choice while the name is still there
+    // a refill (after the catalogue is saved) shows the names it is given
+    // and no current choice, also when the chosen name is still there
     SetComboText(m.ComboVar, QStringLiteral("委托方"));
-    m.SetVarNames({"委托方", "项目名称"});
-    EXPECT_EQ(m.ComboVar->currentText(), QStringLiteral("委托方"));
+    m.SetVarNames({"委托方", " 项目名称 "});
+    EXPECT_EQ(m.ComboVar->count(), 2);
+    EXPECT_EQ(m.ComboVar->itemText(1), QStringLiteral("项目名称"));
+    EXPECT_EQ(m.ComboVar->currentIndex(), -1);
+    EXPECT_EQ(m.ComboVar->currentText(), QString());
     m.SetVarNames({"项目名称"});
     EXPECT_EQ(m.ComboVar->currentIndex(), -1);
 

@@ -369,7 +369,8 @@ TEST_F(NewReport, ProductionFailuresAreReported)
 }
 
 // Without the master database the dialog says so and opens with an empty
-// catalogue; a production then gives the template unchanged.
+// catalogue; a production is then refused with the database's error and
+// writes nothing, until the master database is there again.
 TEST_F(NewReport, MissingMasterDatabase)
 {
     makeTemplate(templates + "/T.rtf", {text("前"), marker("名称"), text("后")});
@@ -384,13 +385,48 @@ TEST_F(NewReport, MissingMasterDatabase)
     EXPECT_EQ(entries(dlg.ListParm[0]), QStringList{"T"});
     EXPECT_FALSE(dlg.Okbttn[0]->isEnabled());
 
+    const QString error = prompter.messages()[0].text;
+
+    prompter.clear();
+    choose(dlg, 0, "T");
+    choose(dlg, 1, "P1");
+    dlg.Okbttn[0]->click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, error);
+    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
+    EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
+    EXPECT_TRUE(QDir(reports).entryList(QDir::Files).isEmpty());
+
+    // the master database back, the next production reads it
+    makeMaster(program, {var("名称", "Table03", "F1", 1)});
+    prompter.clear();
+    dlg.Okbttn[0]->click();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_TRUE(prompter.messages()[0].text.endsWith(QStringLiteral("生成完毕!")));
+    EXPECT_EQ(reportText(reports + "/P1报告T.rtf"), QStringLiteral("前车床后"));
+}
+
+// Catalogue rows that cannot be variables are named once when the dialog
+// opens; the production fills the markers of the others.
+TEST_F(NewReport, CatalogueRowsLeftOutAreNamedOnce)
+{
+    makeMaster(program, {var("名称", "Table03", "F1", 1), var("坏行", "Table03", "F1", 0), var("  ", "Table03", "F1", 1)});
+    makeTemplate(templates + "/T.rtf", {text("前"), marker("名称"), text("后")});
+    makeProject(data + "/P1.mdb", Header(), sampleRows());
+    frmNewReport dlg;
+    dlg.Load();
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, raxo::LeftOutRowsText({"坏行", QStringLiteral("第3条记录")}));
+    EXPECT_EQ(prompter.messages()[0].title, QStringLiteral("错误信息"));
+    ASSERT_EQ(dlg.Variables().size(), 1u);
+
     prompter.clear();
     choose(dlg, 0, "T");
     choose(dlg, 1, "P1");
     dlg.Okbttn[0]->click();
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_TRUE(prompter.messages()[0].text.endsWith(QStringLiteral("生成完毕!")));
-    EXPECT_EQ(reportText(reports + "/P1报告T.rtf"), QStringLiteral("前 {_名称_} 后"));
+    EXPECT_EQ(reportText(reports + "/P1报告T.rtf"), QStringLiteral("前车床后"));
 }
 
 // The main window's entry point shows the dialog modally.

@@ -1,6 +1,6 @@
 nusk_add_test(raxo_report_test
   SOURCES produce_test.cpp new_report_test.cpp report_fixture.h
-  LIBS raxo_report raxo_variables Qt6::Test)
+  LIBS raxo_report raxo_variables SQLite::SQLite3 Qt6::Test)
 nusk_add_test(raxo_samples_report_test
   SOURCES samples_test.cpp
   LIBS raxo_report Qt6::Test)

@@ -4,6 +4,8 @@
 
 #include <QDir>
 
+#include <sqlite3.h>
+
 using namespace reportfix;
 using raxo::ProductionInput;
 using raxo::ProductionResult;
@@ -72,6 +74,10 @@ TEST_F(Production, EveryMarkerTakesItsCellsValue)
         {"数量2", "Table03", "F4", 2, ""},
         {"数量3", "Table03", "f4", 3, "123456"},
         {"空表", "Table04", "F1", 1, "     "},
+        // a table without records gives its blanks before the field is looked for
+        {"空表缺字段", "Table04", "F9", 1, "     "},
+        // tables are found as the engine opens them, ignoring letter case
+        {"大写表名", "TABLE03", "F1", 2, "铣床"},
     };
     std::vector<Chunk> chunks;
     std::vector<raxo::ReferenceVariable> vars;
@@ -98,6 +104,12 @@ TEST_F(Production, EveryOccurrenceAndTrimmedCatalogueTexts)
                                        {var("  a ", " Table03 ", " F1  ", 2)});
     ASSERT_TRUE(r.ok()) << r.message.toStdString();
     EXPECT_EQ(reportText(report()), "铣床-铣床-铣床");
+
+    // a table and a field named in another letter case, as the only use
+    // of the table
+    const ProductionResult upper = produce({marker("b")}, {var("b", "TABLE03", "f1", 3)});
+    ASSERT_TRUE(upper.ok()) << upper.message.toStdString();
+    EXPECT_EQ(reportText(report()), "磨床");
 }
 
 // TableEnviron.Field11 of a project without that column is the firm's name
@@ -110,10 +122,13 @@ TEST_F(Production, FirmNameComesFromTheSettingsFileWhenTheColumnIsMissing)
         QVariant stored;
         const char *firm;
         const char *expected;
+        bool record = true;
     };
     const Case cases[] = {
         {false, QVariant(), "  东方评估公司  ", "东方评估公司"},
         {false, QVariant(), "", ""},
+        // a header without a record still takes the firm's name
+        {false, QVariant(), "东方评估公司", "东方评估公司", false},
         {true, QStringLiteral("中正所"), "东方评估公司", "中正所"},
         {true, QVariant(), "东方评估公司", ""},
     };
@@ -123,6 +138,7 @@ TEST_F(Production, FirmNameComesFromTheSettingsFileWhenTheColumnIsMissing)
         Header h;
         h.withField11 = c.column;
         h.values[10] = c.stored;
+        h.withRecord = c.record;
         const ProductionResult r = produce({text("["), marker("firm"), text("]")},
                                            {var("firm", "TableEnviron", "Field11", 1)}, h, sampleRows(),
                                            QString::fromUtf8(c.firm));
@@ -336,4 +352,141 @@ TEST_F(Production, CatalogueRowsOfTheMasterDatabase)
     EXPECT_EQ(rows[1].name, "a");
     EXPECT_EQ(rows[1].describe, "说明");
     EXPECT_FALSE(rows[1].recordNo.has_value());
+}
+
+// Only markers that stand in the template are replaced: a value is written
+// as it is, also when it holds marker texts (of its own variable, of later
+// ones, or half a marker that the text after it completes), so each marker
+// of the template is replaced once however the values chain.
+TEST_F(Production, MarkerTextsInValuesAreWrittenAsTheyAre)
+{
+    // v0 holds the markers of v1 twice, v1 those of v2 twice, and so on: a
+    // production that searched values again would replace 2^12 markers.
+    // The first row's value ends in half of v1's marker, which the text
+    // after its marker completes.
+    constexpr int kChain = 12;
+    const auto name = [](int i) { return QStringLiteral("v%1").arg(i); };
+    std::vector<Row> rows{{QStringLiteral("尾 {_v1"), 0.0, QVariant(), 0}};
+    std::vector<raxo::ReferenceVariable> vars{var("tail", "Table03", "F1", 1)};
+    for (int i = 0; i < kChain; ++i) {
+        const QString next = richedit::RichDocument::markerText(name(i + 1));
+        rows.push_back({next + QStringLiteral("和") + next, 0.0, QVariant(), i});
+        vars.push_back(var(name(i), "Table03", "F1", i + 2));
+    }
+    std::vector<Chunk> chunks;
+    QString expected;
+    for (int i = 0; i < kChain; ++i) {
+        chunks.push_back(marker(name(i)));
+        chunks.push_back(text("|"));
+        expected += rows[size_t(i + 1)].f1.toString() + "|";
+    }
+    chunks.push_back(marker("tail"));
+    chunks.push_back(text("_} 完"));
+    expected += rows[0].f1.toString() + "_} 完";
+    const ProductionResult r = produce(chunks, vars, Header(), rows);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.replaced, kChain + 1);
+    EXPECT_EQ(reportText(report()), expected);
+}
+
+// Two markers that share a blank: the first one's replacement takes the
+// blank, so the second is no marker any more - its variable (here bound to
+// a row the table lacks) neither replaces nor stops anything.
+TEST_F(Production, AMarkerThatAnEarlierReplacementTookOutCannotStopTheProduction)
+{
+    const ProductionResult r = produce({text("[ {_a_} {_b_} ]")},
+                                       {var("a", "Table03", "F1", 1), var("b", "Table03", "F1", 99)});
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(r.replaced, 1);
+    EXPECT_EQ(reportText(report()), "[车床{_b_} ]");
+
+    // the other order: b's marker stands whole and stops the production
+    QFile::remove(report());
+    const ProductionResult stopped = produce({text("[ {_a_} {_b_} ]")},
+                                             {var("b", "Table03", "F1", 99), var("a", "Table03", "F1", 1)});
+    EXPECT_EQ(stopped.outcome, Outcome::RowError);
+    EXPECT_EQ(stopped.variable, "b");
+    EXPECT_FALSE(QFile::exists(report()));
+}
+
+// A catalogue that could not be read refuses the production: no report is
+// written, an earlier one stays as it was.
+TEST_F(Production, AnUnreadableCatalogueWritesNoReport)
+{
+    makeProject(dir + "/P1.mdb", Header(), sampleRows());
+    makeTemplate(dir + "/T.rtf", {text("前"), marker("名称"), text("后")});
+    ProductionInput in;
+    in.templatePath = dir + "/T.rtf";
+    in.projectPath = dir + "/P1.mdb";
+    in.reportPath = report();
+    in.catalogueError = QStringLiteral("找不到文件 raxo.mst");
+    ProductionResult r = raxo::ProduceReport(in);
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(r.message, QStringLiteral("找不到文件 raxo.mst"));
+    EXPECT_FALSE(QFile::exists(report()));
+    ASSERT_TRUE(testenv::writeFile(report(), "old report"));
+    r = raxo::ProduceReport(in);
+    EXPECT_EQ(r.outcome, Outcome::Failed);
+    EXPECT_EQ(testenv::readFile(report()), QByteArray("old report"));
+}
+
+// Values as the project holds them: a Single in its shortest decimal form,
+// a date with a time of day with its time, one without as the day alone.
+TEST_F(Production, SinglesAndTimesOfDayAsWritten)
+{
+    makeProject(dir + "/P1.mdb", Header(), sampleRows());
+    {
+        dao::Database db = dao::defaultWorkspace().openDatabase(dir + "/P1.mdb");
+        dao::TableDef t;
+        t.name = QStringLiteral("Table05");
+        t.fields = {field("S", dao::FieldType::Single), field("D", dao::FieldType::Date)};
+        db.createTable(t);
+        addRecord(db, t.name, {"S", "D"}, {0.1, QStringLiteral("2003-06-30 14:05:06")});
+        addRecord(db, t.name, {"S", "D"}, {QStringLiteral("1234.5678"), QStringLiteral("2003-06-30")});
+        addRecord(db, t.name, {"S", "D"}, {-3.0e-7, QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1), Qt::UTC)});
+        db.close();
+    }
+    std::vector<Chunk> chunks;
+    std::vector<raxo::ReferenceVariable> vars;
+    for (int row = 1; row <= 3; ++row)
+        for (const char *f : {"S", "D"}) {
+            const QString name = QStringLiteral("%1%2").arg(QString::fromLatin1(f)).arg(row);
+            chunks.push_back(marker(name));
+            chunks.push_back(text("|"));
+            vars.push_back(var(name, "Table05", f, row));
+        }
+    const ProductionResult r = produce(chunks, vars);
+    ASSERT_TRUE(r.ok()) << r.message.toStdString();
+    EXPECT_EQ(reportText(report()),
+              "0.1|2003-06-30 14:05:06|1234.5677|2003-06-30|-3E-7|1999-12-31 00:00:01|");
+}
+
+// Markers left in the catalogue's rows: a master row that cannot be a
+// variable is left out and named, and the others are read.
+TEST_F(Production, CatalogueRowsThatCannotBeVariablesAreLeftOut)
+{
+    makeMaster(dir, {var("a", "Table03", "F1", 1), var("big", "Table03", "F1", 2), var("b", "Table03", "F1", 3),
+                     var("  ", "Table03", "F1", 1), var("zero", "Table03", "F1", 0),
+                     raxo::ReferenceVariable{"none", "", "Table03", "F1", std::nullopt}});
+    // another program stored a RecordNo the column cannot hold
+    {
+        sqlite3 *db = nullptr;
+        ASSERT_EQ(sqlite3_open((dir + "/raxo.mst").toUtf8().constData(), &db), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(db, "UPDATE VarList SET RecordNo = 1e12 WHERE VarName = 'big'", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
+    }
+    raxo::SetProgramFolder(dir);
+    QStringList leftOut;
+    std::vector<raxo::ReferenceVariable> rows;
+    EXPECT_NO_THROW(rows = raxo::ReadMasterVariables(&leftOut));
+    raxo::SetProgramFolder(QString());
+    QStringList names;
+    for (const auto &v : rows)
+        names << v.name;
+    EXPECT_EQ(names, QStringList({"a", "b", "none"}));
+    EXPECT_EQ(leftOut, QStringList({"big", QStringLiteral("第4条记录"), "zero"}));
+    const QString told = raxo::LeftOutRowsText(leftOut);
+    for (const QString &n : leftOut)
+        EXPECT_TRUE(told.contains(n)) << told.toStdString();
 }

@@ -1,6 +1,7 @@
 // The samples of ./run.sh raxo fit together: every marker of every sample
-// template names a variable of the sample catalogue, and a report of a
-// sample project of the general chart holds no marker.
+// template names a variable of the sample catalogue, and the report of each
+// sample template over each sample project fills every marker with a figure
+// or a text (no row error, no blanks of an empty table).
 #include "Report/variables/report_production.h"
 
 #include "platform/dao/dao.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -21,6 +23,22 @@ int run(const QString &tool, const QStringList &args)
     p.start(testenv::binaryDir() + "/bin/" + tool, args);
     EXPECT_TRUE(p.waitForFinished(60000)) << tool.toStdString();
     return p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+}
+
+// The report text a template gives: its text with each marker as a capture
+// of the value put there.
+QRegularExpression reportPattern(const QString &templateText)
+{
+    static const QRegularExpression marker(QStringLiteral(" \\{_(.+?)_\\} "));
+    QString pattern = QStringLiteral("^");
+    qsizetype at = 0;
+    for (auto it = marker.globalMatch(templateText); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        pattern += QRegularExpression::escape(templateText.mid(at, m.capturedStart() - at)) + QStringLiteral("(.*?)");
+        at = m.capturedEnd();
+    }
+    pattern += QRegularExpression::escape(templateText.mid(at)) + QStringLiteral("$");
+    return QRegularExpression(pattern, QRegularExpression::DotMatchesEverythingOption);
 }
 
 TEST(Samples, EveryReportOfTheSamplesIsFilledWhole)
@@ -36,11 +54,15 @@ TEST(Samples, EveryReportOfTheSamplesIsFilledWhole)
     master.close();
     ASSERT_FALSE(vars.empty());
     const QStringList templates = QDir(dir + "/templates").entryList({"*.rtf"}, QDir::Files);
-    // The sample catalogue is bound to the tables of the general chart of
-    // accounts; projects of the other chart lay their tables out otherwise.
-    const QStringList projects{"general.mdb", "g-full.mdb"};
+    // every sample project, of both charts of accounts, small and full
+    const QStringList projects = QDir(dir + "/data").entryList({"*.mdb"}, QDir::Files);
     ASSERT_GE(templates.size(), 3);
+    ASSERT_GE(projects.size(), 4);
     for (const QString &t : templates) {
+        richedit::RichDocument tpl;
+        ASSERT_TRUE(tpl.loadFile(dir + "/templates/" + t));
+        const QRegularExpression pattern = reportPattern(tpl.text());
+        ASSERT_TRUE(pattern.isValid());
         for (const QString &p : projects) {
             SCOPED_TRACE((t + " / " + p).toStdString());
             raxo::ProductionInput in;
@@ -53,7 +75,13 @@ TEST(Samples, EveryReportOfTheSamplesIsFilledWhole)
             ASSERT_EQ(r.outcome, raxo::ProductionResult::Outcome::Written) << r.message.toStdString();
             richedit::RichDocument report;
             ASSERT_TRUE(report.loadFile(in.reportPath));
-            EXPECT_FALSE(report.text().contains(QStringLiteral("{_"))) << report.text().toStdString();
+            const QString text = report.text();
+            EXPECT_FALSE(text.contains(QStringLiteral("{_"))) << text.toStdString();
+            const QRegularExpressionMatch m = pattern.match(text);
+            ASSERT_TRUE(m.hasMatch()) << text.toStdString();
+            EXPECT_EQ(m.lastCapturedIndex(), r.replaced);
+            for (int i = 1; i <= m.lastCapturedIndex(); ++i)
+                EXPECT_FALSE(m.captured(i).trimmed().isEmpty()) << "value " << i << " of " << text.toStdString();
         }
     }
 }

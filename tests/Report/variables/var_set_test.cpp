@@ -410,3 +410,87 @@ TEST_F(VarSet, TheMainWindowsCommandShowsItModal)
     EXPECT_EQ(refills, 1);
     EXPECT_EQ(storedVars().size(), original.size() + 1);
 }
+
+namespace {
+
+// Runs SQL on the master database as another program would.
+void runSql(const QString &file, const char *sql)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.toUtf8().constData(), &db), SQLITE_OK);
+    char *error = nullptr;
+    EXPECT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, &error), SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
+
+qint64 pragmaValue(const QString &file, const char *pragma)
+{
+    sqlite3 *db = nullptr;
+    sqlite3_open(file.toUtf8().constData(), &db);
+    sqlite3_stmt *s = nullptr;
+    sqlite3_prepare_v2(db, pragma, -1, &s, nullptr);
+    const qint64 v = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return v;
+}
+
+} // namespace
+
+// Rows another program stored that the catalogue cannot hold as variables
+// (a RecordNo of 1e12, of 0, a blank name) are left out of the list and
+// named in one message when the window opens, not again at each refill;
+// the rest of the catalogue is listed and edited as usual.
+TEST_F(VarSet, RowsThatCannotBeVariablesAreLeftOutAndNamedOnce)
+{
+    const QString file = program + "/raxo.mst";
+    runSql(file, "UPDATE VarList SET RecordNo = 1e12 WHERE VarName = 'Orphan';"
+                 "INSERT INTO VarList (VarName, TableName, FieldName, RecordNo) VALUES ('   ', 'Table03', 'XM', 1);"
+                 "INSERT INTO VarList (VarName, TableName, FieldName, RecordNo) VALUES ('零行', 'Table03', 'XM', 0);");
+    frmVarSet w(nullptr, refill());
+    w.Load();
+    EXPECT_EQ(column(w, 0), QStringList({"项目名称", "现金", "丢失字段", "It's"}));
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].text, LeftOutRowsText({"Orphan", QStringLiteral("第6条记录"), "零行"}));
+    EXPECT_EQ(prompter.messages()[0].title, "错误信息");
+
+    answerDialog("新变量", kTable03, 0, "1");
+    w.cmdAdd[0]->click();
+    EXPECT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(column(w, 0), QStringList({"项目名称", "现金", "丢失字段", "It's", "新变量"}));
+    prompter.queue(win::Answer::Yes);
+    w.cmdAdd[3]->click();
+    EXPECT_EQ(refills, 1);
+    EXPECT_TRUE(comboVar.contains("新变量"));
+    // the rows left out of the list stay in the file
+    EXPECT_EQ(pragmaValue(file, "SELECT count(*) FROM VarList"), qint64(original.size()) + 3);
+}
+
+// A failure while the catalogue is read leaves the rows read before it in
+// the list, and is told.
+TEST_F(VarSet, AReadErrorKeepsTheRowsReadBeforeIt)
+{
+    const QString file = program + "/raxo.mst";
+    const qint64 pages = pragmaValue(file, "PRAGMA page_count");
+    const qint64 pageSize = pragmaValue(file, "PRAGMA page_size");
+    // a last row whose description runs over pages of its own, the first
+    // of which is then spoilt
+    runSql(file, "INSERT INTO VarList (VarName, VarDescribe, TableName, FieldName, RecordNo) "
+                 "VALUES ('长描述', printf('%.*c', 20000, 'x'), 'Table03', 'XM', 1);");
+    ASSERT_GT(pragmaValue(file, "PRAGMA page_count"), pages + 1);
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.seek(pages * pageSize));
+        f.write(QByteArray(4, '\x7f'));
+    }
+    frmVarSet w(nullptr, refill());
+    w.Load();
+    EXPECT_EQ(column(w, 0), QStringList({"项目名称", "现金", "Orphan", "丢失字段", "It's"}));
+    EXPECT_EQ(column(w, 3).value(1), "3-2(货币资金-银行存款清查评估明细表)");
+    ASSERT_EQ(prompter.messages().size(), 1u);
+    EXPECT_EQ(prompter.messages()[0].title, "错误信息");
+    EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
+    w.cmdAdd[3]->click();
+}

@@ -169,6 +169,38 @@ TEST(DaoConvert, ValueTextOfReads)
     EXPECT_EQ(valueText(123456789012345.0), QStringLiteral("123456789012345"));
     EXPECT_EQ(valueText(0.1 + 0.2), QStringLiteral("0.3"));
     EXPECT_EQ(valueText(-1234.5), QStringLiteral("-1234.5"));
+    // a float (a Single) in its shortest form that reads back as itself
+    EXPECT_EQ(valueText(QVariant(0.1f)), QStringLiteral("0.1"));
+    EXPECT_EQ(valueText(QVariant(1234.5678f)), QStringLiteral("1234.5677"));
+    EXPECT_EQ(valueText(QVariant(-3e-7f)), QStringLiteral("-3E-7"));
+    EXPECT_EQ(valueText(QVariant(1e20f)), QStringLiteral("1E+20"));
+    EXPECT_EQ(valueText(QVariant(9999999.0f)), QStringLiteral("9999999"));
+    EXPECT_EQ(valueText(QVariant(-0.0f)), QStringLiteral("0"));
+}
+
+// Whole tables read as text: a Single as it was written (not the digits of
+// the double it is kept as), a date with its time of day when asked for.
+TEST_F(DaoTest, ReadTextGivesSinglesAndTimesAsWritten)
+{
+    TableDef t;
+    t.name = QStringLiteral("Written");
+    t.fields = {field(QStringLiteral("S"), FieldType::Single), field(QStringLiteral("D"), FieldType::Date)};
+    db.createTable(t);
+    {
+        auto rs = db.openRecordset(t.name, dbOpenTable);
+        for (const auto &[s, d] : {std::pair<QVariant, QVariant>{0.1, QStringLiteral("2003-06-30 14:05:06")},
+                                   {QStringLiteral("1234.5678"), QStringLiteral("2003-06-30")}}) {
+            rs.addNew();
+            rs.setValue(QStringLiteral("S"), s);
+            rs.setValue(QStringLiteral("D"), d);
+            rs.update();
+        }
+    }
+    QStringList values;
+    ASSERT_EQ(db.readText(t.name, {QStringLiteral("S"), QStringLiteral("D")}, values), 2);
+    EXPECT_EQ(values, QStringList({"0.1", "2003-06-30", "1234.5677", "2003-06-30"}));
+    ASSERT_EQ(db.readText(t.name, {QStringLiteral("S"), QStringLiteral("D")}, values, {}, nullptr, true), 2);
+    EXPECT_EQ(values, QStringList({"0.1", "2003-06-30 14:05:06", "1234.5677", "2003-06-30"}));
 }
 
 // ---------------------------------------------------------------- opening

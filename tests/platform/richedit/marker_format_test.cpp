@@ -468,6 +468,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReplaceCase{"shorter_then_found_again", u"xaax aa", u"aa", u"b", 0, 0, 2, u"xbx b"},
         ReplaceCase{"replacement_holds_the_text", u"a-a", u"a", u"aa", 0, 0, 2, u"aa-aa"},
         ReplaceCase{"overlapping", u"aaaa", u"aa", u"a", 0, 0, 2, u"aa"},
+        ReplaceCase{"matches_that_touch", u"abab", u"ab", u"x", 0, 0, 2, u"xx"},
+        ReplaceCase{"no_match_made_with_the_new_text", u"aab", u"ab", u"b", 0, 0, 1, u"ab"},
         ReplaceCase{"case_ignored", u"Cat cAT", u"cat", u"x", 0, 0, 2, u"x x"},
         ReplaceCase{"match_case", u"Cat cat", u"cat", u"x", 4, 0, 1, u"Cat x"},
         ReplaceCase{"whole_words", u"cat cats cat", u"cat", u"x", 2, 0, 2, u"x cats x"},
@@ -516,6 +518,33 @@ TEST(ReplaceAll, ReportValuesKeepTheMarkersFormatsButNotItsGreyOrProtection)
     EXPECT_EQ(d.replaceAll(u"cd"_qs, u"CD"_qs, richedit::FindMatchCase), 1);
     EXPECT_EQ(d.selStart(), 5);
     EXPECT_EQ(d.selLength(), 0);
+}
+
+// Ranges of the text as it stands are replaced in one step: texts put in
+// are never looked at again, each takes the format of the first character
+// it replaces, ranges out of order or overlapping are passed over.
+TEST(ReplaceRanges, ReplacesEachRangeOfTheTextAsItStood)
+{
+    RichDocument d;
+    d.setText(u"a {_x_} b {_y_} c\nd {_x_} e"_qs);
+    d.select(1, 2);
+    d.setSelBold(true);
+    const QString before = d.text();
+    const int x1 = int(before.indexOf(u" {_x_} "_qs));
+    const int y = int(before.indexOf(u" {_y_} "_qs));
+    const int x2 = int(before.lastIndexOf(u" {_x_} "_qs));
+    std::vector<RichDocument::Replacement> ranges{
+        {x1, 7, u" {_y_} "_qs}, {y, 7, u"二\n2"_qs}, {y + 2, 3, u"overlaps"_qs}, {x2, 7, QString()}};
+    EXPECT_EQ(d.replaceRanges(ranges, true, CharColor::of(0, 0, 0)), 3);
+    EXPECT_EQ(d.text(), u"a {_y_} b二\n2c\nde"_qs);
+    EXPECT_EQ(d.selStart(), int(d.text().size()) - 1); // after the last one
+    d.select(x1, 1);
+    EXPECT_EQ(d.selBold(), true); // the format of the first character replaced
+    EXPECT_EQ(d.selColor(), CharColor::of(0, 0, 0));
+    ASSERT_TRUE(d.undo());
+    EXPECT_EQ(d.text(), before);
+    EXPECT_EQ(d.replaceRanges({{5, 1, u"z"_qs}, {2, 1, u"w"_qs}, {int(before.size()), 1, u"v"_qs}}), 1);
+    EXPECT_EQ(d.text(), u"a {_xz} b {_y_} c\nd {_x_} e"_qs);
 }
 
 TEST(ReplaceAll, EditsMadeAroundItAreSeen)

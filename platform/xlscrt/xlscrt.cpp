@@ -5,7 +5,6 @@
 #include "platform/xlscrt/biff.h"
 #include "platform/xlscrt/workbook.h"
 
-#include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
@@ -52,12 +51,13 @@ size_t qHash(const PendingKey &k, size_t seed = 0) noexcept
 }
 
 // What a book opened read-only was parsed from: the file as found on disk
-// and a digest of the very bytes parsed.
+// and the very bytes parsed (comparing them costs far less than parsing
+// them again, or than a digest of them).
 struct ReadSource {
     QString path; // resolved
     qint64 size = -1;
     QDateTime modified;
-    QByteArray digest;
+    QByteArray bytes;
     bool operator==(const ReadSource &) const = default;
 };
 
@@ -378,11 +378,6 @@ uint8_t charsetFor(const QString &name)
     return 0;
 }
 
-QByteArray bytesDigest(const QByteArray &bytes)
-{
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha1);
-}
-
 // A book to read: the one last read when the file is unchanged since it was
 // parsed, else parsed from the file's bytes as they are read now.
 std::unique_ptr<Workbook> readBook(const QString &path, ReadSource *source, QString *error)
@@ -400,26 +395,26 @@ std::unique_ptr<Workbook> readBook(const QString &path, ReadSource *source, QStr
         *error = QStringLiteral("cannot open file");
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
+    source->bytes = file.readAll();
     file.close();
     // The size the file had when its bytes were read.
-    source->size = bytes.size();
-    source->digest = bytesDigest(bytes);
+    source->size = source->bytes.size();
     State &st = state();
     if (st.lastRead && st.lastReadSource == *source)
         return std::move(st.lastRead);
     // Parsing anew: the book kept is of no further use.
     st.lastRead.reset();
-    return Workbook::fromFileBytes(bytes, error);
+    st.lastReadSource = ReadSource();
+    return Workbook::fromFileBytes(source->bytes, error);
 }
 
 // Keeps a book read-only opened for the next read of its file.
 void keepReadBook(Session &session)
 {
-    if (session.source.digest.isEmpty())
+    if (session.source.bytes.isEmpty())
         return;
     State &st = state();
-    st.lastReadSource = session.source;
+    st.lastReadSource = std::move(session.source);
     st.lastRead = std::move(session.book);
 }
 
@@ -430,8 +425,10 @@ int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &
     ReadSource source;
     // Folders written with "\\", and names that differ in case from those on disk.
     const QString path = win::resolvePath(file);
-    if (!readOnly)
+    if (!readOnly) {
         state().lastRead.reset();
+        state().lastReadSource = ReadSource();
+    }
     if (create) {
         book = std::make_unique<Workbook>();
         book->addSheet();
@@ -455,7 +452,7 @@ int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &
     s.book = std::move(book);
     s.path = file;
     s.readOnly = readOnly;
-    s.source = source;
+    s.source = std::move(source);
     st.books.emplace(h, std::move(s));
     st.current = h;
     resetPending();

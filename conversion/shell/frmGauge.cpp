@@ -10,6 +10,8 @@
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QProgressBar>
 #include <QTimer>
 
@@ -25,6 +27,8 @@ const QString kCaption = QStringLiteral("Lirvane");
 constexpr int kTimerMs = 100;
 // The bar is brought up to date at most this often (milliseconds).
 constexpr int kBarMs = 30;
+// The window's own border, in pixels.
+constexpr int kBorder = 1;
 
 // The number a setter is given, when it is a finite one.
 std::optional<float> gageNumber(const QString &text)
@@ -47,23 +51,47 @@ int barUnits(float v)
 } // namespace
 
 frmGauge::frmGauge(RunContext &ctx, QWidget *owner)
-    : QWidget(owner, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint), ctx_(ctx), owner_(owner)
+    // A tool window of its owner (no taskbar entry, kept above the owner)
+    // without the window manager's frame: no frame, no buttons on it.
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint), ctx_(ctx), owner_(owner)
 {
     setWindowTitle(kCaption);
-    setFixedSize(win::twipsToPixels(QSize(7440, 1980)));
+    setFocusPolicy(Qt::StrongFocus);
     // The pointer is the hourglass over every part of the window.
     setCursor(Qt::WaitCursor);
 
-    aniAnimation = new QLabel(this);
+    // The caption line, as a title bar looks, and below it the controls'
+    // area of the design size, all inside a border of kBorder pixels.
+    lblCaption = new QLabel(kCaption, this);
+    lblCaption->setObjectName(QStringLiteral("lblCaption"));
+    lblCaption->setAutoFillBackground(true);
+    lblCaption->setBackgroundRole(QPalette::Highlight);
+    lblCaption->setForegroundRole(QPalette::HighlightedText);
+    lblCaption->setContentsMargins(4, 0, 4, 0);
+    lblCaption->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    lblCaption->setTextFormat(Qt::PlainText);
+    QFont captionFont = lblCaption->font();
+    captionFont.setBold(true);
+    lblCaption->setFont(captionFont);
+    lblCaption->setCursor(Qt::ArrowCursor);
+    const QSize client = win::twipsToPixels(QSize(7440, 1980));
+    const int captionHeight = QFontMetrics(captionFont).height() + 6;
+    lblCaption->setGeometry(kBorder, kBorder, client.width(), captionHeight);
+    picClient = new QWidget(this);
+    picClient->setObjectName(QStringLiteral("picClient"));
+    picClient->setGeometry(kBorder, kBorder + captionHeight, client.width(), client.height());
+    setFixedSize(client.width() + 2 * kBorder, client.height() + captionHeight + 2 * kBorder);
+
+    aniAnimation = new QLabel(picClient);
     aniAnimation->setObjectName(QStringLiteral("aniAnimation"));
     aniAnimation->setGeometry(win::twipsToPixels(QRect(120, 60, 7200, 900)));
     aniAnimation->setAlignment(Qt::AlignCenter);
 
-    lblDispName = new QLabel(this);
+    lblDispName = new QLabel(picClient);
     lblDispName->setObjectName(QStringLiteral("lblDispName"));
     lblDispName->setGeometry(win::twipsToPixels(QRect(120, 1020, 7200, 300)));
 
-    barGage = new QProgressBar(this);
+    barGage = new QProgressBar(picClient);
     barGage->setObjectName(QStringLiteral("barGage"));
     barGage->setGeometry(win::twipsToPixels(QRect(120, 1380, 7200, 330)));
     barGage->setTextVisible(false);
@@ -188,8 +216,14 @@ void frmGauge::updateBar()
 void frmGauge::Show()
 {
     ensureLoaded();
-    if (loaded_)
-        show();
+    if (!loaded_)
+        return;
+    show();
+    // The keyboard comes to this window, the run's only control, so that
+    // Esc and Alt+F4 reach it without a click first.
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void frmGauge::Unload()
@@ -256,19 +290,69 @@ void frmGauge::closeEvent(QCloseEvent *event)
     barLater_->stop();
 }
 
+void frmGauge::userCloseRequest()
+{
+    if (loaded_ && QueryUnload(CloseReason::User)) {
+        loaded_ = false;
+        timTimer->stop();
+        barLater_->stop();
+        close();
+    }
+}
+
 void frmGauge::keyPressEvent(QKeyEvent *event)
 {
-    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        // Esc is a close request of the user's.
-        if (loaded_ && QueryUnload(CloseReason::User)) {
-            loaded_ = false;
-            timTimer->stop();
-            barLater_->stop();
-            close();
-        }
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    // Esc, and Alt+F4 where no window manager turns it into a close of the
+    // window, are the user's close request.
+    if ((event->key() == Qt::Key_Escape && mods == Qt::NoModifier) ||
+        (event->key() == Qt::Key_F4 && mods == Qt::AltModifier)) {
+        userCloseRequest();
         return;
     }
     QWidget::keyPressEvent(event);
+}
+
+void frmGauge::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::WindowTitleChange && lblCaption)
+        lblCaption->setText(windowTitle());
+    QWidget::changeEvent(event);
+}
+
+void frmGauge::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.setPen(palette().color(QPalette::Shadow));
+    p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void frmGauge::mousePressEvent(QMouseEvent *event)
+{
+    // The caption line moves the window, as a title bar does.
+    if (event->button() == Qt::LeftButton && lblCaption->geometry().contains(event->position().toPoint())) {
+        dragFrom_ = event->position().toPoint();
+        event->accept();
+        return;
+    }
+    QWidget::mousePressEvent(event);
+}
+
+void frmGauge::mouseMoveEvent(QMouseEvent *event)
+{
+    if (dragFrom_ && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - *dragFrom_);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void frmGauge::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton)
+        dragFrom_.reset();
+    QWidget::mouseReleaseEvent(event);
 }
 
 void frmGauge::timTimer_Timer()

@@ -2,15 +2,20 @@
 // converted and a progress bar. It is the user's only way to cancel a run:
 // a close request (the window system's close, Alt+F4, Esc) asks whether to
 // cancel and, on Yes, marks the run broken and puts the run's backup back.
+// It has no close, minimise or maximise button and no taskbar entry under
+// any window manager: a frameless tool window of its owner, it draws its own
+// caption line and border, and is moved by dragging the caption line.
 #pragma once
 
 #include "conversion/workbook/run_context.h"
 
 #include <QElapsedTimer>
+#include <QPoint>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QProgressBar;
@@ -53,7 +58,8 @@ public:
     void DispGageValue(const QString &value);
     void DispGageMax(const QString &value);
 
-    // Shows the window, not modal.
+    // Shows the window, not modal, and gives it the keyboard, so that Esc
+    // and Alt+F4 reach it.
     void Show();
     // The program's own close: no question. Nothing when already unloaded.
     void Unload();
@@ -83,6 +89,11 @@ public:
     void SetValue(int value) override { setGageValue(float(value)); }
     void SetMaximum(int value) override { DispGageMax(QString::number(value)); }
 
+    // The caption line drawn at the top; it shows the window's title.
+    QLabel *lblCaption = nullptr;
+    // The area below the caption line that holds the controls, at their
+    // design size and places.
+    QWidget *picClient = nullptr;
     QLabel *aniAnimation = nullptr;
     QLabel *lblDispName = nullptr;
     QProgressBar *barGage = nullptr;
@@ -91,6 +102,11 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
     void ensureLoaded();
@@ -102,6 +118,8 @@ private:
     int barPosition() const;
     void paintBar();
     void cancelRun();
+    // Esc or Alt+F4 pressed in the window: the user's close request.
+    void userCloseRequest();
 
     RunContext &ctx_;
     QWidget *owner_ = nullptr;
@@ -118,6 +136,8 @@ private:
     bool closingByProgram_ = false;
     bool asking_ = false;
     bool inTimer_ = false;
+    // While the caption line is dragged: where in the window it was taken.
+    std::optional<QPoint> dragFrom_;
 };
 
 } // namespace lirvane

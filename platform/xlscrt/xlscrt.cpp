@@ -2,8 +2,11 @@
 
 #include "platform/win/codepage.h"
 #include "platform/win/files.h"
+#include "platform/xlscrt/biff.h"
 #include "platform/xlscrt/workbook.h"
 
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 
@@ -47,10 +50,22 @@ size_t qHash(const PendingKey &k, size_t seed = 0) noexcept
     return qHashBits(k.v, sizeof k.v, seed);
 }
 
+// What a book opened read-only was parsed from: the file as found on disk
+// and the very bytes parsed (comparing them costs far less than parsing
+// them again, or than a digest of them).
+struct ReadSource {
+    QString path; // resolved
+    qint64 size = -1;
+    QDateTime modified;
+    QByteArray bytes;
+    bool operator==(const ReadSource &) const = default;
+};
+
 struct Session {
     std::unique_ptr<Workbook> book;
     QString path;
     bool readOnly = false;
+    ReadSource source; // read-only books
     int sheet = 0;
     // Writers repeat the same attribute calls cell after cell: each distinct
     // pending set has a number (State::pendingIds), and (set, format before)
@@ -79,6 +94,12 @@ struct State {
     std::array<char16_t, 24> lastRef{};
     qsizetype lastRefSize = -1;
     CellRange lastRange;
+    // The book last closed of those opened read-only, kept with what it was
+    // parsed from: a program that reads a file twice in a row (a scan of
+    // its sheets, then the run) parses it once, as long as the file is
+    // byte for byte the one parsed. Any open for changing lets it go.
+    ReadSource lastReadSource;
+    std::unique_ptr<Workbook> lastRead;
 };
 
 State &state()
@@ -357,19 +378,64 @@ uint8_t charsetFor(const QString &name)
     return 0;
 }
 
+// A book to read: the one last read when the file is unchanged since it was
+// parsed, else parsed from the file's bytes as they are read now.
+std::unique_ptr<Workbook> readBook(const QString &path, ReadSource *source, QString *error)
+{
+    const QFileInfo info(path);
+    source->path = path;
+    source->size = info.size();
+    source->modified = info.lastModified();
+    if (source->size > xls::kMaxFileSize) {
+        *error = QStringLiteral("file too large");
+        return nullptr;
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open file");
+        return nullptr;
+    }
+    source->bytes = file.readAll();
+    file.close();
+    // The size the file had when its bytes were read.
+    source->size = source->bytes.size();
+    State &st = state();
+    if (st.lastRead && st.lastReadSource == *source)
+        return std::move(st.lastRead);
+    // Parsing anew: the book kept is of no further use.
+    st.lastRead.reset();
+    st.lastReadSource = ReadSource();
+    return Workbook::fromFileBytes(source->bytes, error);
+}
+
+// Keeps a book read-only opened for the next read of its file.
+void keepReadBook(Session &session)
+{
+    if (session.source.bytes.isEmpty())
+        return;
+    State &st = state();
+    st.lastReadSource = std::move(session.source);
+    st.lastRead = std::move(session.book);
+}
+
 int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &handle)
 {
     QString error;
     std::unique_ptr<Workbook> book;
+    ReadSource source;
     // Folders written with "\\", and names that differ in case from those on disk.
     const QString path = win::resolvePath(file);
+    if (!readOnly) {
+        state().lastRead.reset();
+        state().lastReadSource = ReadSource();
+    }
     if (create) {
         book = std::make_unique<Workbook>();
         book->addSheet();
     } else {
         if (!QFileInfo(path).isFile())
             return fail(QStringLiteral("file not found: ") + file);
-        book = Workbook::load(path, &error);
+        book = readOnly ? readBook(path, &source, &error) : Workbook::load(path, &error);
         if (!book)
             return fail(error);
         if (!readOnly) {
@@ -386,6 +452,7 @@ int openBookUnguarded(const QString &file, bool readOnly, bool create, int32_t &
     s.book = std::move(book);
     s.path = file;
     s.readOnly = readOnly;
+    s.source = std::move(source);
     st.books.emplace(h, std::move(s));
     st.current = h;
     resetPending();
@@ -494,6 +561,8 @@ int XlsCloseBook(int32_t handle)
                 result = fail(QString::fromLocal8Bit(e.what()));
             }
         }
+        if (it->second.readOnly)
+            keepReadBook(it->second);
         st.books.erase(it);
         if (st.current == h)
             st.current = 0;

@@ -18,7 +18,11 @@ namespace xlscrt {
 // opens an existing file; mode 1 starts a new book of one sheet that is
 // written to the file when closed.
 int XlsOpenBook(const QString &file, int mode, int32_t &handle);
-// Opens a workbook file read-only and makes it current (sheet 0).
+// Opens a workbook file read-only and makes it current (sheet 0). The book
+// last closed of those opened read-only is kept: reading the same file
+// again while it holds the very bytes that were parsed (same size, time of
+// change and content) takes that book instead of parsing the file anew.
+// Opening any book for changing lets the kept one go.
 int XlsReadBook(const QString &file, int32_t &handle);
 int XlsSelectBook(int32_t handle);
 // Closes the book (-1: the current one). A book opened for changing is

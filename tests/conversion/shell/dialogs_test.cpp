@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
@@ -268,8 +269,59 @@ TEST(ProgressWindow, LoadingResetsTheRunAndNamesTheFile)
     EXPECT_EQ(g.timTimer->interval(), 100);
     g.ResetGauge();
     EXPECT_EQ(g.windowTitle(), QString("LirvaneP"));
-    EXPECT_FALSE(g.windowFlags() & Qt::WindowCloseButtonHint);
-    EXPECT_EQ(g.size(), QSize(496, 132));
+    EXPECT_EQ(g.lblCaption->text(), QString("LirvaneP"));
+    // The controls' area has the design size, below the caption line.
+    EXPECT_EQ(g.picClient->size(), QSize(496, 132));
+    EXPECT_GE(g.picClient->y(), g.lblCaption->geometry().bottom());
+    EXPECT_TRUE(g.rect().contains(g.picClient->geometry()));
+}
+
+// No window manager puts a close, minimise or maximise button on the
+// window, nor a taskbar entry: it is a frameless tool window, transient for
+// the main window, that draws its own caption line. Shown, it has the
+// keyboard; dragging the caption line moves it.
+TEST(ProgressWindow, FramelessToolWindowOfTheMainWindow)
+{
+    GaugeRun run(1);
+    QWidget owner;
+    owner.resize(800, 500);
+    owner.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&owner));
+    frmGauge g(run.ctx, &owner);
+    g.setFileName("P");
+    g.DispGageMax("70");
+    g.Show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&g));
+    EXPECT_TRUE(g.isWindow());
+    EXPECT_EQ(g.windowType(), Qt::Tool);
+    const Qt::WindowFlags flags = g.windowFlags();
+    EXPECT_TRUE(flags & Qt::FramelessWindowHint);
+    for (Qt::WindowType button : {Qt::WindowCloseButtonHint, Qt::WindowMinimizeButtonHint,
+                                  Qt::WindowMaximizeButtonHint, Qt::WindowSystemMenuHint, Qt::WindowTitleHint})
+        EXPECT_FALSE(flags & button) << int(button);
+    ASSERT_NE(g.windowHandle(), nullptr);
+    EXPECT_EQ(g.windowHandle()->transientParent(), owner.windowHandle());
+    EXPECT_EQ(g.lblCaption->text(), QString("LirvaneP"));
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&g));
+    EXPECT_EQ(QApplication::activeWindow(), &g);
+
+    const QPoint before = g.pos();
+    const QPoint grip = g.lblCaption->geometry().center();
+    QTest::mousePress(&g, Qt::LeftButton, Qt::NoModifier, grip);
+    QMouseEvent drag(QEvent::MouseMove, QPointF(grip + QPoint(30, 20)), QPointF(g.mapToGlobal(grip + QPoint(30, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&g, &drag);
+    QTest::mouseRelease(&g, Qt::LeftButton, Qt::NoModifier, grip + QPoint(30, 20));
+    EXPECT_EQ(g.pos(), before + QPoint(30, 20));
+    // A drag that starts below the caption line moves nothing.
+    const QPoint moved = g.pos();
+    const QPoint inside = g.picClient->geometry().center();
+    QTest::mousePress(&g, Qt::LeftButton, Qt::NoModifier, inside);
+    QMouseEvent drag2(QEvent::MouseMove, QPointF(inside + QPoint(30, 20)), QPointF(g.mapToGlobal(inside + QPoint(30, 20))),
+                      Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&g, &drag2);
+    QTest::mouseRelease(&g, Qt::LeftButton, Qt::NoModifier, inside);
+    EXPECT_EQ(g.pos(), moved);
 }
 
 TEST(ProgressWindow, BarAndLabel)
@@ -311,18 +363,23 @@ TEST(ProgressWindow, BarAndLabel)
 
 TEST(ProgressWindow, CancelQuestion)
 {
+    // How the user asks: the window system's close (as a window manager
+    // sends it for Alt+F4), or a key pressed in the window.
+    enum By { Close, Esc, AltF4 };
     struct Case {
         const char *what;
         qint16 mode;
-        bool byEsc;
+        By by;
         win::Answer answer;
         const char *question;
     } cases[] = {
-        {"export, close, No", 1, false, win::Answer::No, "取消转换处理吗?"},
-        {"export, close, Yes", 1, false, win::Answer::Yes, "取消转换处理吗?"},
-        {"export, Esc, Yes", 1, true, win::Answer::Yes, "取消转换处理吗?"},
-        {"import, Esc, No", 2, true, win::Answer::No, "取消读取处理吗?"},
-        {"import, close, Yes", 2, false, win::Answer::Yes, "取消读取处理吗?"},
+        {"export, close, No", 1, Close, win::Answer::No, "取消转换处理吗?"},
+        {"export, close, Yes", 1, Close, win::Answer::Yes, "取消转换处理吗?"},
+        {"export, Esc, Yes", 1, Esc, win::Answer::Yes, "取消转换处理吗?"},
+        {"import, Esc, No", 2, Esc, win::Answer::No, "取消读取处理吗?"},
+        {"import, close, Yes", 2, Close, win::Answer::Yes, "取消读取处理吗?"},
+        {"export, Alt+F4, No", 1, AltF4, win::Answer::No, "取消转换处理吗?"},
+        {"import, Alt+F4, Yes", 2, AltF4, win::Answer::Yes, "取消读取处理吗?"},
     };
     for (const Case &c : cases) {
         GaugeRun run(c.mode);
@@ -332,8 +389,10 @@ TEST(ProgressWindow, CancelQuestion)
         g.setFileName("P");
         g.DispGageMax("70");
         g.Show();
-        if (c.byEsc)
+        if (c.by == Esc)
             QTest::keyClick(&g, Qt::Key_Escape);
+        else if (c.by == AltF4)
+            QTest::keyClick(&g, Qt::Key_F4, Qt::AltModifier);
         else
             userClose(g);
         ASSERT_EQ(prompter.messages().size(), 1u) << c.what;

@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -734,6 +735,62 @@ TEST_F(Runs, DetailImportKeepsItsTablesWhenTheListCannotBeWritten)
     EXPECT_EQ(ReadTableRows(TableRequest{h, "Table04-01", QString(), {"SBMC"}}, machines), 2);
     CloseDbFile(h);
     EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
+}
+
+// The detail import reads the workbook twice, for its list of sheets and
+// for the run: a workbook changed while the user makes the choice is read
+// as it is then, even when it keeps its size and time of change.
+TEST_F(Runs, DetailImportReadsTheWorkbookAsItIsWhenTheRunStarts)
+{
+    makeProject(kThreeTables);
+    writeWorkbook(1);
+    const QString book = books + "P.xls";
+    const QString changed = root + "/changed.xls";
+    ASSERT_TRUE(QFile::copy(book, changed));
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsOpenBook(changed, XLS_OPEN_EXISTING, h));
+    XlsSheetNo(7); // Table04-01
+    QString found;
+    for (const char *ref : {"A8", "B8", "C8", "D8"}) {
+        QString text;
+        XlsGetStr(text, 256, ref);
+        if (text == QStringLiteral("数控车床")) {
+            found = QString::fromLatin1(ref);
+            XlsPutStr(QStringLiteral("数控铣床"), found);
+        }
+    }
+    ASSERT_EQ(1, XlsCloseBook(h));
+    ASSERT_FALSE(found.isEmpty());
+    const QByteArray changedBytes = testenv::readFile(changed);
+    EXPECT_EQ(changedBytes.size(), QFileInfo(book).size());
+    ASSERT_NE(changedBytes, testenv::readFile(book));
+    const QDateTime written = QFileInfo(book).lastModified();
+
+    prompter.queue(win::Answer::Yes);
+    prompter.onDialog([&](QDialog *d) {
+        // The sheets have been listed: the user edits the workbook meanwhile.
+        EXPECT_TRUE(testenv::writeFile(book, changedBytes));
+        QFile f(book);
+        EXPECT_TRUE(f.open(QIODevice::ReadWrite) && f.setFileTime(written, QFileDevice::FileModificationTime));
+        f.close();
+        auto *c = static_cast<frmChoice *>(d);
+        c->Press(frmChoice::SelectAll);
+        c->Press(frmChoice::Execute);
+        return int(QDialog::Accepted);
+    });
+    ctx.SelectFlag = 2;
+    ctx.SaveExcelType = 1;
+    ctx.Inprocess = true;
+    gauge = std::make_unique<frmGauge>(ctx);
+    EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
+    expectNoRunLeft("changed during the choice");
+    EXPECT_EQ(QFileInfo(book).lastModified(), written);
+    DbHandle db;
+    ASSERT_TRUE(OpenDbFile(db, data, "P.mdb"));
+    QStringList machines;
+    EXPECT_EQ(ReadTableRows(TableRequest{db, "Table04-01", QString(), {"SBMC"}}, machines), 2);
+    CloseDbFile(db);
+    EXPECT_EQ(machines, (QStringList{QStringLiteral("数控铣床"), QStringLiteral("立式加工中心")}));
 }
 
 // A failed catalogue load leaves no table of an earlier project for the

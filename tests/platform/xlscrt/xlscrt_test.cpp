@@ -5,6 +5,7 @@
 #include "tests/platform/xlscrt/xlrd_dump.h"
 #include "tests/support/test_env.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -697,6 +698,78 @@ TEST(XlsSave, FailedSaveIsReportedAndTargetKept)
     XlsGetStr(s, 256, "A1");
     EXPECT_EQ("second", s);
     XlsCloseBook(-1);
+}
+
+// A file read twice in a row is parsed once, but only while it holds the
+// very bytes parsed: a file changed since, even to the same size and with
+// its time of change put back, is read anew, and so is one written through
+// the library.
+TEST(XlsReader, AReadBookIsKeptOnlyForTheSameBytes)
+{
+    const QString dir = testenv::freshDir("kept");
+    const QString path = dir + "/book.xls";
+    const QString other = dir + "/other.xls";
+    int32_t h = 0;
+    for (const auto &[file, value] : {std::pair{path, "first"}, std::pair{other, "third"}}) {
+        ASSERT_EQ(1, XlsOpenBook(file, 1, h));
+        XlsPutStr(QString::fromLatin1(value), "A1");
+        ASSERT_EQ(1, XlsCloseBook(-1));
+    }
+    const QByteArray firstBytes = testenv::readFile(path);
+    const QByteArray thirdBytes = testenv::readFile(other);
+    ASSERT_EQ(firstBytes.size(), thirdBytes.size());
+    ASSERT_NE(firstBytes, thirdBytes);
+    const QDateTime firstTime = QFileInfo(path).lastModified();
+
+    auto readA1 = [&](xls::Workbook **book = nullptr) {
+        QString s;
+        EXPECT_EQ(1, XlsReadBook(path, h));
+        if (book)
+            *book = currentBook();
+        EXPECT_EQ(1, XlsGetStr(s, 256, "A1"));
+        EXPECT_EQ(1, XlsCloseBook(-1));
+        return s;
+    };
+    // Rewrites the file with other bytes of the same size and puts its time
+    // of change back.
+    auto replaceKeepingTime = [&](const QByteArray &bytes) {
+        ASSERT_TRUE(testenv::writeFile(path, bytes));
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(firstTime, QFileDevice::FileModificationTime));
+        f.close();
+        ASSERT_EQ(firstTime, QFileInfo(path).lastModified());
+    };
+
+    xls::Workbook *parsed = nullptr;
+    xls::Workbook *again = nullptr;
+    EXPECT_EQ("first", readA1(&parsed));
+    EXPECT_EQ("first", readA1(&again));
+    EXPECT_EQ(parsed, again); // unchanged: not parsed again
+
+    replaceKeepingTime(thirdBytes);
+    EXPECT_EQ("third", readA1());
+    // The same bytes as before again: parsed anew, never an older book.
+    replaceKeepingTime(firstBytes);
+    EXPECT_EQ("first", readA1());
+
+    // Written through the library between the reads.
+    ASSERT_EQ(1, XlsOpenBook(path, 0, h));
+    XlsPutStr("second", "A1");
+    ASSERT_EQ(1, XlsCloseBook(-1));
+    EXPECT_EQ("second", readA1());
+
+    // Another file read in between: each read gives its own file.
+    ASSERT_EQ(1, XlsReadBook(other, h));
+    QString s;
+    XlsGetStr(s, 256, "A1");
+    EXPECT_EQ("third", s);
+    XlsCloseBook(-1);
+    EXPECT_EQ("second", readA1());
+    // A file gone since is not read at all.
+    ASSERT_TRUE(QFile::remove(path));
+    EXPECT_EQ(0, XlsReadBook(path, h));
+    EXPECT_EQ(0, openBookCount());
 }
 
 // Several books open at once, each with its own current sheet.

@@ -919,7 +919,7 @@ Database Workspace::openDatabase(const QString &given, bool exclusive, bool read
     const QString path = given.isEmpty() ? QString() : win::resolvePath(given);
     const QFileInfo fi(path);
     if (path.isEmpty() || !fi.exists() || fi.isDir())
-        throw Error(ErrFileNotFound, given);
+        throw Error(ErrFileNotFound, win::displayPath(given));
     const QString key = fi.canonicalFilePath() + (readOnly ? QStringLiteral("|r") : QStringLiteral("|w"));
     for (auto &c : state().live())
         if (c->key == key)

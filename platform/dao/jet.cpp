@@ -704,7 +704,7 @@ QStringList convertJetDatabase(const QString &jetPathGiven, const QString &outGi
     const QString jetPath = jetPathGiven.isEmpty() ? QString() : win::resolvePath(jetPathGiven);
     const QFileInfo in(jetPath);
     if (jetPath.isEmpty() || !in.exists() || in.isDir())
-        throw Error(ErrFileNotFound, jetPathGiven);
+        throw Error(ErrFileNotFound, win::displayPath(jetPathGiven));
     const QString outPath = outGiven.isEmpty() ? QString() : win::resolvePath(outGiven);
     if (outPath.isEmpty())
         throw Error(ErrInvalidOperation, outGiven);

@@ -4,6 +4,7 @@
 
 #include "Report/editor/basProduce.h"
 #include "Report/variables/basMaster.h"
+#include "platform/win/files.h"
 #include "platform/win/prompter.h"
 #include "tests/support/test_env.h"
 

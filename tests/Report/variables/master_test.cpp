@@ -146,7 +146,9 @@ TEST_F(MasterTest, AMissingMasterDatabaseLeavesBothListsEmptyWithTheDatabasesErr
     EXPECT_FALSE(ReadVarNames(names, &error));
     EXPECT_TRUE(names.isEmpty());
     EXPECT_EQ(MasterPath(), MakePath(".", "raxo.mst"));
-    EXPECT_EQ(error, dao::Error(dao::ErrFileNotFound, MasterPath()).description());
+    // The path is shown with the platform's separators only.
+    EXPECT_EQ(error, dao::Error(dao::ErrFileNotFound, win::displayPath(MasterPath())).description());
+    EXPECT_FALSE(error.contains(QLatin1Char('\\')));
     error.clear();
     EXPECT_FALSE(BuildTableTitleList(&error));
     EXPECT_TRUE(TableTitleList.empty());

@@ -134,5 +134,5 @@ TEST_F(Picker, AMissingMasterDatabaseIsReportedAndThePickerStillOpens)
     ASSERT_EQ(prompter.messages().size(), 1u);
     EXPECT_EQ(prompter.messages()[0].title, "错误信息");
     EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
-    EXPECT_EQ(prompter.messages()[0].text, dao::Error(dao::ErrFileNotFound, MasterPath()).description());
+    EXPECT_EQ(prompter.messages()[0].text, dao::Error(dao::ErrFileNotFound, win::displayPath(MasterPath())).description());
 }

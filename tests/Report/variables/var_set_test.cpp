@@ -373,7 +373,7 @@ TEST_F(VarSet, AMissingMasterDatabaseGivesAnEmptyWindow)
     frmVarSet w(nullptr, refill());
     w.Load();
     ASSERT_EQ(prompter.messages().size(), 1u);
-    EXPECT_EQ(prompter.messages()[0].text, dao::Error(dao::ErrFileNotFound, MasterPath()).description());
+    EXPECT_EQ(prompter.messages()[0].text, dao::Error(dao::ErrFileNotFound, win::displayPath(MasterPath())).description());
     EXPECT_EQ(prompter.messages()[0].title, "错误信息");
     EXPECT_EQ(prompter.messages()[0].icon, win::Icon::Critical);
     EXPECT_EQ(w.lvwVar->topLevelItemCount(), 0);

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QDataStream>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -199,35 +200,100 @@ void checkTablePages(PageFile &file, MdbTableDef *table, quint64 definitionPage,
     }
 }
 
-// The pages a long value (memo, binary) is kept on lie inside the file and
-// hold the whole of it.
-void checkLongValue(PageFile &file, const unsigned char *field, int size, const QString &where, const QString &name)
+// A long value (memo, binary): the pages it is kept on lie inside the file,
+// its chain of pieces ends, and together they hold the whole of it. Returns
+// its bytes as libmdb puts them together.
+QByteArray longValue(PageFile &file, const unsigned char *field, int size, const QString &where, const QString &name)
 {
     if (size < 12)
-        return;
-    const quint32 head = quint32(littleEndian(field, 4));
-    if (head & 0x80000000u)
-        return;   // kept in the row itself
+        return QByteArray();
     auto lost = [&] { damaged(where, QStringLiteral("field %1 is not whole in the file").arg(name)); };
+    const quint32 head = quint32(littleEndian(field, 4));
+    if (head & 0x80000000u)   // kept in the row itself
+        return QByteArray(reinterpret_cast<const char *>(field) + 12, size - 12);
     quint32 pgRow = quint32(littleEndian(field + 4, 4));
     if (head & 0x40000000u) {
         const QByteArray page = file.page(pgRow >> 8);
-        if (page.isEmpty() || !file.row(page, int(pgRow & 0xff)))
+        const auto r = page.isEmpty() ? std::nullopt : file.row(page, int(pgRow & 0xff));
+        if (!r)
             lost();
-        return;
+        return *r;
     }
+    if (head & 0xff000000u)
+        lost();   // no form a long value is kept in
     const quint64 length = head & 0x3fffffffu;
-    quint64 have = 0;
-    for (quint64 n = 0; pgRow != 0 && have < length; ++n) {
+    QByteArray out;
+    for (quint64 n = 0; pgRow != 0; ++n) {
         const QByteArray page = file.page(pgRow >> 8);
         const auto r = page.isEmpty() ? std::nullopt : file.row(page, int(pgRow & 0xff));
         if (!r || r->size() < 4 || n > file.pages())
-            lost();
-        have += quint64(r->size() - 4);
+            lost();   // a piece is missing, or the chain runs in a circle
+        out += r->mid(4);
         pgRow = quint32(PageFile::littleEndianAt(*r, 0, 4));
     }
-    if (have < length)
+    if (quint64(out.size()) < length)
         lost();
+    return out;
+}
+
+void checkLongValue(PageFile &file, const unsigned char *field, int size, const QString &where, const QString &name)
+{
+    (void)longValue(file, field, size, where, name);
+}
+
+// The properties of an object (a long value of the list of tables) in the
+// form libmdb reads them: chunks of names and of values, each inside the
+// one around it, none of length 0 (which libmdb would read for ever), and
+// no property given twice in one chunk (libmdb would lose track of the
+// first).
+bool propertiesReadable(const QByteArray &b)
+{
+    if (b.size() < 4 || !(b.startsWith(QByteArrayLiteral("KKD\0")) || b.startsWith(QByteArrayLiteral("MR2\0"))))
+        return true;   // not read as properties at all
+    const qint64 len = b.size();
+    auto u16 = [&](qint64 at) { return qint64(PageFile::littleEndianAt(b, at, 2)); };
+    auto u32 = [&](qint64 at) { return qint64(PageFile::littleEndianAt(b, at, 4)); };
+    QList<QByteArray> names;
+    for (qint64 pos = 4; pos < len;) {
+        if (pos + 6 > len)
+            return false;
+        const qint64 chunk = u32(pos);
+        const qint64 type = u16(pos + 4);
+        if (chunk < 6 || chunk > len - pos)
+            return false;
+        const qint64 end = pos + chunk;
+        qint64 q = pos + 6;
+        if (type == 0x80) {
+            names.clear();
+            while (q < end) {
+                if (q + 2 > end || u16(q) > end - q - 2)
+                    return false;
+                names.append(b.mid(q + 2, u16(q)));
+                q += 2 + u16(q);
+            }
+        } else if (type == 0x00 || type == 0x01) {
+            if (q + 6 > end || u16(q + 4) > end - q - 6)
+                return false;
+            q += 6 + u16(q + 4);
+            QSet<QByteArray> given;
+            while (q < end) {
+                if (q + 8 > end)
+                    return false;
+                const qint64 entry = u16(q);
+                if (entry < 8 || entry > end - q)
+                    return false;
+                const qint64 name = u16(q + 4);
+                if (name < names.size()) {
+                    if (given.contains(names[name]))
+                        return false;
+                    given.insert(names[name]);
+                }
+                q += entry;
+            }
+        }
+        pos = end;
+    }
+    return true;
 }
 
 // How a Jet column is kept in our store.
@@ -514,7 +580,9 @@ void checkCatalogue(MdbHandle *mdb, PageFile &file, const QString &path)
                 continue;
             if (f.start < 0 || f.siz < 0 || f.start > pgSize || f.siz > pgSize - f.start)
                 damaged(path, QStringLiteral("its list of tables is damaged"));
-            checkLongValue(file, mdb->pg_buf + f.start, f.siz, path, utf8(col->name));
+            const QByteArray value = longValue(file, mdb->pg_buf + f.start, f.siz, path, utf8(col->name));
+            if (col->col_type == MDB_OLE && !propertiesReadable(value))
+                damaged(path, QStringLiteral("the properties of an object are damaged"));
         }
     }
     if (rows != table->num_rows)

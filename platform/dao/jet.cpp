@@ -443,16 +443,15 @@ QVariant valueOf(MdbHandle *mdb, PageFile &file, MdbColumn *col, const MdbField 
         damaged(where, QStringLiteral("field %1 holds no number").arg(plan.name));
     }
     case MDB_OLE: {
-        checkLongValue(file, b, f.siz, where, plan.name);
-        size_t n = 0;
-        col->cur_value_start = f.start;
-        col->cur_value_len = f.siz;
-        void *data = mdb_ole_read_full(mdb, col, &n);
-        if (!data)
-            return QString();
-        QString t = hexText(static_cast<const unsigned char *>(data), n);
-        free(data);
-        return t;
+        // Put together here from its pieces: the whole of it, as long as it
+        // says it is.
+        QByteArray data = longValue(file, b, f.siz, where, plan.name);
+        if (f.siz >= 12) {
+            const qsizetype length = qsizetype(littleEndian(b, 4) & 0x3fffffffu);
+            if (data.size() > length)
+                data.truncate(length);
+        }
+        return hexText(reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
     }
     default: return hexText(b, size_t(f.siz));
     }

@@ -375,8 +375,10 @@ TEST(JetFiles, DamagedFilesGiveAnErrorNeverACrash)
     EXPECT_GT(refused, 0);
 }
 
-// A page of this file's object list wiped with zeros makes the reader loop
-// for good: the open gives up with an error and the program goes on.
+// A page of this file's object list wiped with zeros makes libmdb read its
+// properties for good: the open ends in an error (the list is seen to be
+// damaged before libmdb reads it, else the reader is given up) and the
+// program goes on.
 TEST(JetFiles, AReaderThatNeverFinishesIsGivenUp)
 {
     NEED_FIXTURES();

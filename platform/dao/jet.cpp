@@ -172,7 +172,7 @@ void checkTablePages(PageFile &file, MdbTableDef *table, quint64 definitionPage,
     const auto *map = table->usage_map;
     const size_t mapSize = table->map_sz;
     if (!map || mapSize < 1)
-        return;
+        damaged(where, QStringLiteral("it has no map of its pages"));   // which libmdb would read all the same
     auto used = [&](const unsigned char *bits, size_t nbytes, quint64 first) {
         for (size_t i = 0; i < nbytes; ++i)
             for (int bit = 0; bit < 8; ++bit)

@@ -5,6 +5,8 @@
 
 #include "platform/dao/dao.h"
 
+#include <QDir>
+
 #include <algorithm>
 #include <utility>
 
@@ -184,6 +186,22 @@ bool commitSave(const SaveRequest &request, int lastRow, SheetCopy &plan, QStrin
     if (!OpenProjectDatabase(ws, holder, request.databasePath, false)) {
         error = DbErrorText;
         errorNumber = DbErrorNumber;
+        return false;
+    }
+    // A file carrying triggers would run code of its own on our changes:
+    // nothing is written into it.
+    try {
+        if (holder.holdsTriggers()) {
+            error = QStringLiteral("数据库文件“") + QDir::toNativeSeparators(request.databasePath)
+                    + QStringLiteral("”中含有触发器，不能保存！");
+            errorNumber = 0;
+            holder.close();
+            return false;
+        }
+    } catch (const dao::Error &e) {
+        error = e.description();
+        errorNumber = e.number();
+        holder.close();
         return false;
     }
     bool ok = false;

@@ -325,6 +325,20 @@ bool MayImport(const RunContext &ctx, const RunNames &names, const QString &what
         tell(ctx, QStringLiteral("源数据文件") + names.dbPath + QStringLiteral("不存在,终止Excel表读入!"));
         return false;
     }
+    // A project file carrying triggers would run code of its own on the
+    // rows read in: nothing is read into it. One that cannot be opened is
+    // left to the run, which says why.
+    bool triggers = false;
+    try {
+        dao::Database db = dao::defaultWorkspace().openDatabase(names.dbPath, false, true);
+        triggers = db.holdsTriggers();
+    } catch (const dao::Error &) {
+    }
+    if (triggers) {
+        tell(ctx, QStringLiteral("源数据文件") + names.dbPath + QStringLiteral("中含有触发器") + kEndImport,
+             win::Buttons::Ok, win::Icon::Exclamation);
+        return false;
+    }
     return true;
 }
 

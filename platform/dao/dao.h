@@ -181,6 +181,10 @@ public:
     QString path() const;
     bool isReadOnly() const;
     void close();
+    // True when the file holds triggers: code of its own that its changes
+    // would run. Neither the firm's programs nor ours make them, and the
+    // programs write into no such file.
+    bool holdsTriggers() const;
 
     // Table definitions (our own side tables are not listed).
     QStringList tableNames() const;

@@ -497,6 +497,13 @@ static Connection &need(const std::shared_ptr<Connection> &c)
     return *c;
 }
 
+bool Database::holdsTriggers() const
+{
+    Connection &c = need(conn_);
+    Stmt s(c, QStringLiteral("SELECT count(*) FROM sqlite_master WHERE type='trigger'"));
+    return s.step() && sqlite3_column_int(s.get(), 0) > 0;
+}
+
 QStringList Database::tableNames() const
 {
     Connection &c = need(conn_);
@@ -835,6 +842,12 @@ void createSideTable(Connection &c)
                .arg(QLatin1String(kFieldTable)));
 }
 
+void makeDefensive(sqlite3 *db)
+{
+    sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+}
+
 // A project database of the earlier product, in the Jet format: its tables
 // are read into a store in memory that refuses every change, so that every
 // reading path of the layer works on it and nothing reaches the file.
@@ -850,6 +863,7 @@ static std::shared_ptr<Connection> openJetConnection(const QString &path)
     sqlite3_extended_result_codes(c->db, 1);
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    makeDefensive(c->db);
     sqlite3_set_authorizer(c->db, authorize, c.get());
     createSideTable(*c);
     loadJetInto(*c, path);
@@ -878,6 +892,7 @@ static std::shared_ptr<Connection> openConnection(const QString &path, bool read
     // error, never taken for a text literal.
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DML, 0, nullptr);
     sqlite3_db_config(c->db, SQLITE_DBCONFIG_DQS_DDL, 0, nullptr);
+    makeDefensive(c->db);
     sqlite3_busy_timeout(c->db, state().busyMs);
     sqlite3_set_authorizer(c->db, authorize, c.get());
     c->readOnly = readOnly || sqlite3_db_readonly(c->db, "main") == 1;

@@ -117,6 +117,11 @@ void inSavepoint(Connection &c, F &&f)
 }
 
 // Creates the side table of field properties in an empty store.
+// Opens a connection as every project file is opened: the file's schema
+// is not trusted to run functions of its own, and nothing can write the
+// schema or the file's pages other than through statements.
+void makeDefensive(sqlite3 *db);
+
 void createSideTable(Connection &c);
 // Loads every table of the Jet file at path into the store of c, in our
 // form. Throws 3343 with the path and what is wrong when the file is

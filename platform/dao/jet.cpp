@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QDataStream>
 #include <QScopeGuard>
+#include <QSet>
 
 #include <algorithm>
 #include <atomic>
@@ -19,6 +20,7 @@
 #include <iconv.h>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include <mdbtools.h>
@@ -78,6 +80,221 @@ struct GFreeText {
     GFreeText(const GFreeText &) = delete;
     GFreeText &operator=(const GFreeText &) = delete;
 };
+
+quint64 littleEndian(const unsigned char *b, int n)
+{
+    quint64 v = 0;
+    for (int i = n - 1; i >= 0; --i)
+        v = (v << 8) | b[i];
+    return v;
+}
+
+// The file as whole pages, read apart from libmdb: what the library reads is
+// checked against it. libmdb takes a page it cannot read for the end of a
+// table, so a file cut short would otherwise read as one with fewer rows.
+class PageFile {
+public:
+    PageFile(const QString &path, MdbHandle *mdb)
+        : file_(path), pgSize_(qint64(mdb->fmt->pg_size)),
+          rowCountOffset_(mdb->fmt->row_count_offset)
+    {
+        if (!file_.open(QIODevice::ReadOnly) || pgSize_ <= 0)
+            damaged(path, QStringLiteral("the Jet file cannot be read"));
+        const qint64 size = file_.size();
+        if (size % pgSize_ != 0)
+            damaged(path, QStringLiteral("it ends inside a page"));
+        pages_ = quint64(size / pgSize_);
+    }
+
+    quint64 pages() const { return pages_; }
+    qint64 pageSize() const { return pgSize_; }
+    bool holds(quint64 pg) const { return pg < pages_; }
+
+    // The page's bytes; empty when it lies outside the file.
+    QByteArray page(quint64 pg)
+    {
+        if (!holds(pg) || !file_.seek(qint64(pg) * pgSize_))
+            return QByteArray();
+        QByteArray b = file_.read(pgSize_);
+        return b.size() == pgSize_ ? b : QByteArray();
+    }
+
+    // Row `row` of a page: its bytes, or empty when there is no such row.
+    std::optional<QByteArray> row(const QByteArray &page, int row) const
+    {
+        const int rco = rowCountOffset_;
+        if (page.size() != pgSize_ || rco + 2 > pgSize_)
+            return std::nullopt;
+        const auto u16 = [&](qint64 at) {
+            return int(littleEndianAt(page, at, 2));
+        };
+        const int rows = u16(rco);
+        if (row < 0 || row >= rows || rco + 2 + 2 * qint64(row) + 2 > pgSize_)
+            return std::nullopt;
+        const int start = u16(rco + 2 + 2 * row) & kRowOffsetMask;
+        const int end = row == 0 ? int(pgSize_) : (u16(rco + 2 * row) & kRowOffsetMask);
+        if (start >= end || end > pgSize_)
+            return std::nullopt;
+        return page.mid(start, end - start);
+    }
+
+    static quint64 littleEndianAt(const QByteArray &b, qint64 at, int n)
+    {
+        quint64 v = 0;
+        for (int i = n - 1; i >= 0; --i)
+            v = (v << 8) | quint8(b[at + i]);
+        return v;
+    }
+
+private:
+    QFile file_;
+    qint64 pgSize_;
+    int rowCountOffset_;
+    quint64 pages_ = 0;
+};
+
+// Every page a table definition refers to (the pages of the definition
+// itself, the pages of its usage map and the data pages the map marks) lies
+// inside the file.
+void checkTablePages(PageFile &file, MdbTableDef *table, quint64 definitionPage, const QString &where)
+{
+    auto outside = [&] { damaged(where, QStringLiteral("its definition refers to pages beyond the end of the file")); };
+    // The definition, over as many pages as it takes.
+    quint64 pg = definitionPage;
+    for (quint64 n = 0; pg != 0; ++n) {
+        const QByteArray b = file.page(pg);
+        if (b.isEmpty() || n > file.pages())
+            outside();
+        pg = PageFile::littleEndianAt(b, 4, 4);
+    }
+    // The usage map: a first page and a bitmap, or a list of pages that
+    // each hold a bitmap.
+    const auto *map = table->usage_map;
+    const size_t mapSize = table->map_sz;
+    if (!map || mapSize < 1)
+        damaged(where, QStringLiteral("it has no map of its pages"));   // which libmdb would read all the same
+    auto used = [&](const unsigned char *bits, size_t nbytes, quint64 first) {
+        for (size_t i = 0; i < nbytes; ++i)
+            for (int bit = 0; bit < 8; ++bit)
+                if (bits[i] & (1u << bit)) {
+                    if (!file.holds(first + i * 8 + unsigned(bit)))
+                        outside();
+                }
+    };
+    if (map[0] == 0) {
+        if (mapSize < 5)
+            return;
+        const quint64 first = littleEndian(map + 1, 4);
+        used(map + 5, mapSize - 5, first);
+    } else if (map[0] == 1) {
+        const quint64 perPage = quint64(file.pageSize() - 4) * 8;
+        for (size_t i = 0; 1 + 4 * i + 4 <= mapSize; ++i) {
+            const quint64 mapPage = littleEndian(map + 1 + 4 * i, 4);
+            if (mapPage == 0)
+                continue;
+            const QByteArray b = file.page(mapPage);
+            if (b.isEmpty())
+                outside();
+            used(reinterpret_cast<const unsigned char *>(b.constData()) + 4, size_t(b.size() - 4), i * perPage);
+        }
+    }
+}
+
+// A long value (memo, binary): the pages it is kept on lie inside the file,
+// its chain of pieces ends, and together they hold the whole of it. Returns
+// its bytes as libmdb puts them together.
+QByteArray longValue(PageFile &file, const unsigned char *field, int size, const QString &where, const QString &name)
+{
+    if (size < 12)
+        return QByteArray();
+    auto lost = [&] { damaged(where, QStringLiteral("field %1 is not whole in the file").arg(name)); };
+    const quint32 head = quint32(littleEndian(field, 4));
+    if (head & 0x80000000u)   // kept in the row itself
+        return QByteArray(reinterpret_cast<const char *>(field) + 12, size - 12);
+    quint32 pgRow = quint32(littleEndian(field + 4, 4));
+    if (head & 0x40000000u) {
+        const QByteArray page = file.page(pgRow >> 8);
+        const auto r = page.isEmpty() ? std::nullopt : file.row(page, int(pgRow & 0xff));
+        if (!r)
+            lost();
+        return *r;
+    }
+    if (head & 0xff000000u)
+        lost();   // no form a long value is kept in
+    const quint64 length = head & 0x3fffffffu;
+    QByteArray out;
+    for (quint64 n = 0; pgRow != 0; ++n) {
+        const QByteArray page = file.page(pgRow >> 8);
+        const auto r = page.isEmpty() ? std::nullopt : file.row(page, int(pgRow & 0xff));
+        if (!r || r->size() < 4 || n > file.pages())
+            lost();   // a piece is missing, or the chain runs in a circle
+        out += r->mid(4);
+        pgRow = quint32(PageFile::littleEndianAt(*r, 0, 4));
+    }
+    if (quint64(out.size()) < length)
+        lost();
+    return out;
+}
+
+void checkLongValue(PageFile &file, const unsigned char *field, int size, const QString &where, const QString &name)
+{
+    (void)longValue(file, field, size, where, name);
+}
+
+// The properties of an object (a long value of the list of tables) in the
+// form libmdb reads them: chunks of names and of values, each inside the
+// one around it, none of length 0 (which libmdb would read for ever), and
+// no property given twice in one chunk (libmdb would lose track of the
+// first).
+bool propertiesReadable(const QByteArray &b)
+{
+    if (b.size() < 4 || !(b.startsWith(QByteArrayLiteral("KKD\0")) || b.startsWith(QByteArrayLiteral("MR2\0"))))
+        return true;   // not read as properties at all
+    const qint64 len = b.size();
+    auto u16 = [&](qint64 at) { return qint64(PageFile::littleEndianAt(b, at, 2)); };
+    auto u32 = [&](qint64 at) { return qint64(PageFile::littleEndianAt(b, at, 4)); };
+    QList<QByteArray> names;
+    for (qint64 pos = 4; pos < len;) {
+        if (pos + 6 > len)
+            return false;
+        const qint64 chunk = u32(pos);
+        const qint64 type = u16(pos + 4);
+        if (chunk < 6 || chunk > len - pos)
+            return false;
+        const qint64 end = pos + chunk;
+        qint64 q = pos + 6;
+        if (type == 0x80) {
+            names.clear();
+            while (q < end) {
+                if (q + 2 > end || u16(q) > end - q - 2)
+                    return false;
+                names.append(b.mid(q + 2, u16(q)));
+                q += 2 + u16(q);
+            }
+        } else if (type == 0x00 || type == 0x01) {
+            if (q + 6 > end || u16(q + 4) > end - q - 6)
+                return false;
+            q += 6 + u16(q + 4);
+            QSet<QByteArray> given;
+            while (q < end) {
+                if (q + 8 > end)
+                    return false;
+                const qint64 entry = u16(q);
+                if (entry < 8 || entry > end - q)
+                    return false;
+                const qint64 name = u16(q + 4);
+                if (name < names.size()) {
+                    if (given.contains(names[name]))
+                        return false;
+                    given.insert(names[name]);
+                }
+                q += entry;
+            }
+        }
+        pos = end;
+    }
+    return true;
+}
 
 // How a Jet column is kept in our store.
 struct ColumnPlan {
@@ -155,21 +372,14 @@ ColumnPlan planOf(MdbHandle *mdb, MdbColumn *col, const QString &table, QStringL
     return p;
 }
 
-quint64 littleEndian(const unsigned char *b, int n)
-{
-    quint64 v = 0;
-    for (int i = n - 1; i >= 0; --i)
-        v = (v << 8) | b[i];
-    return v;
-}
-
 QString hexText(const unsigned char *b, size_t n)
 {
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(b), qsizetype(n)).toHex());
 }
 
 // The value of one cracked field, as it is stored in our store.
-QVariant valueOf(MdbHandle *mdb, MdbColumn *col, const MdbField &f, const ColumnPlan &plan, const QString &where)
+QVariant valueOf(MdbHandle *mdb, PageFile &file, MdbColumn *col, const MdbField &f, const ColumnPlan &plan,
+                 const QString &where)
 {
     if (col->col_type == MDB_BOOL)
         return QVariant(!f.is_null);   // kept in the null mask
@@ -213,6 +423,8 @@ QVariant valueOf(MdbHandle *mdb, MdbColumn *col, const MdbField &f, const Column
     }
     case MDB_TEXT:
     case MDB_MEMO: {
+        if (col->col_type == MDB_MEMO)
+            checkLongValue(file, b, f.siz, where, plan.name);
         GFreeText s(mdb_col_to_string(mdb, mdb->pg_buf, f.start, col->col_type, f.siz));
         if (!s.p)
             damaged(where, QStringLiteral("field %1 cannot be read").arg(plan.name));
@@ -231,15 +443,15 @@ QVariant valueOf(MdbHandle *mdb, MdbColumn *col, const MdbField &f, const Column
         damaged(where, QStringLiteral("field %1 holds no number").arg(plan.name));
     }
     case MDB_OLE: {
-        size_t n = 0;
-        col->cur_value_start = f.start;
-        col->cur_value_len = f.siz;
-        void *data = mdb_ole_read_full(mdb, col, &n);
-        if (!data)
-            return QString();
-        QString t = hexText(static_cast<const unsigned char *>(data), n);
-        free(data);
-        return t;
+        // Put together here from its pieces: the whole of it, as long as it
+        // says it is.
+        QByteArray data = longValue(file, b, f.siz, where, plan.name);
+        if (f.siz >= 12) {
+            const qsizetype length = qsizetype(littleEndian(b, 4) & 0x3fffffffu);
+            if (data.size() > length)
+                data.truncate(length);
+        }
+        return hexText(reinterpret_cast<const unsigned char *>(data.constData()), size_t(data.size()));
     }
     default: return hexText(b, size_t(f.siz));
     }
@@ -252,8 +464,8 @@ struct LoadedTable {
     QList<IndexDef> indexes;
 };
 
-LoadedTable readTable(MdbHandle *mdb, MdbCatalogEntry *entry, const QString &path, QStringList *notes,
-                      const std::function<void()> &progress)
+LoadedTable readTable(MdbHandle *mdb, PageFile &file, MdbCatalogEntry *entry, const QString &path,
+                      QStringList *notes, const std::function<void()> &progress)
 {
     LoadedTable out;
     out.name = utf8(entry->object_name);
@@ -261,6 +473,7 @@ LoadedTable readTable(MdbHandle *mdb, MdbCatalogEntry *entry, const QString &pat
     std::unique_ptr<MdbTableDef, TableFree> table(mdb_read_table(entry));
     if (!table)
         damaged(where, QStringLiteral("its definition cannot be read"));
+    checkTablePages(file, table.get(), entry->table_pg, where);
     if (!mdb_read_columns(table.get()) || !table->columns || table->columns->len != table->num_cols)
         damaged(where, QStringLiteral("its fields cannot be read"));
     const unsigned ncols = table->num_cols;
@@ -315,13 +528,64 @@ LoadedTable readTable(MdbHandle *mdb, MdbCatalogEntry *entry, const QString &pat
             if (f.colnum < 0 || unsigned(f.colnum) >= ncols)
                 damaged(where, QStringLiteral("a row is damaged"));
             auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, unsigned(f.colnum)));
-            row[size_t(f.colnum)] = valueOf(mdb, col, f, out.columns[size_t(f.colnum)], where);
+            row[size_t(f.colnum)] = valueOf(mdb, file, col, f, out.columns[size_t(f.colnum)], where);
         }
         out.rows.push_back(std::move(row));
         if (progress && out.rows.size() % 512 == 0)
             progress();
     }
+    if (out.rows.size() != table->num_rows)
+        damaged(where, QStringLiteral("%1 of its %2 rows can be read").arg(out.rows.size()).arg(table->num_rows));
     return out;
+}
+
+// The list of tables (the system table on page 2) is whole: its pages lie
+// inside the file and it yields every row its definition counts.
+void checkCatalogue(MdbHandle *mdb, PageFile &file, const QString &path)
+{
+    MdbCatalogEntry entry{};
+    entry.mdb = mdb;
+    std::strcpy(entry.object_name, "MSysObjects");
+    entry.object_type = MDB_TABLE;
+    entry.table_pg = 2;
+    std::unique_ptr<MdbTableDef, TableFree> table(mdb_read_table(&entry));
+    if (!table)
+        damaged(path, QStringLiteral("its list of tables cannot be read"));
+    checkTablePages(file, table.get(), entry.table_pg, path);
+    if (!mdb_read_columns(table.get()))
+        damaged(path, QStringLiteral("its list of tables cannot be read"));
+    // The properties of each object are long values; libmdb reads them with
+    // no end in sight when their pages are missing.
+    const unsigned ncols = table->num_cols;
+    if (!table->columns || table->columns->len != ncols || ncols > MDB_MAX_COLS)
+        damaged(path, QStringLiteral("its list of tables cannot be read"));
+    std::vector<MdbField> fields(MDB_MAX_COLS + 1);
+    const int pgSize = int(mdb->fmt->pg_size);
+    quint64 rows = 0;
+    mdb_rewind_table(table.get());
+    while (mdb_fetch_row(table.get())) {
+        ++rows;
+        int start = 0;
+        size_t len = 0;
+        if (table->cur_row == 0 || mdb_find_row(mdb, int(table->cur_row - 1), &start, &len) != 0
+            || mdb_crack_row(table.get(), start & kRowOffsetMask, len, fields.data()) < 0)
+            damaged(path, QStringLiteral("its list of tables is damaged"));
+        for (unsigned i = 0; i < ncols; ++i) {
+            const MdbField &f = fields[i];
+            if (f.colnum < 0 || unsigned(f.colnum) >= ncols)
+                damaged(path, QStringLiteral("its list of tables is damaged"));
+            auto *col = static_cast<MdbColumn *>(g_ptr_array_index(table->columns, unsigned(f.colnum)));
+            if (f.is_null || (col->col_type != MDB_MEMO && col->col_type != MDB_OLE))
+                continue;
+            if (f.start < 0 || f.siz < 0 || f.start > pgSize || f.siz > pgSize - f.start)
+                damaged(path, QStringLiteral("its list of tables is damaged"));
+            const QByteArray value = longValue(file, mdb->pg_buf + f.start, f.siz, path, utf8(col->name));
+            if (col->col_type == MDB_OLE && !propertiesReadable(value))
+                damaged(path, QStringLiteral("the properties of an object are damaged"));
+        }
+    }
+    if (rows != table->num_rows)
+        damaged(path, QStringLiteral("%1 of the %2 entries of its list of tables can be read").arg(rows).arg(table->num_rows));
 }
 
 bool isColumnNumberField(const QString &table, const QString &field)
@@ -451,6 +715,8 @@ std::vector<LoadedTable> readJetFile(const QString &path, QStringList *notes, co
     if (!mdb)
         damaged(path, QStringLiteral("the Jet file cannot be read"));
     setTextDecoding(mdb.get());
+    PageFile file(path, mdb.get());
+    checkCatalogue(mdb.get(), file, path);
     if (!mdb_read_catalog(mdb.get(), MDB_TABLE) || !mdb->catalog)
         damaged(path, QStringLiteral("its list of tables cannot be read"));
     if (progress)
@@ -468,7 +734,10 @@ std::vector<LoadedTable> readJetFile(const QString &path, QStringList *notes, co
                 notes->append(QStringLiteral("%1: a table of this name is not carried over").arg(name));
             continue;
         }
-        tables.push_back(readTable(mdb.get(), entry, path, notes, progress));
+        if (!file.holds(entry->table_pg))
+            damaged(QStringLiteral("%1, table %2").arg(path, name),
+                    QStringLiteral("its definition lies beyond the end of the file"));
+        tables.push_back(readTable(mdb.get(), file, entry, path, notes, progress));
         numberColumnNumbers(tables.back(), notes);
     }
     return tables;
@@ -741,6 +1010,7 @@ QStringList convertJetDatabase(const QString &jetPathGiven, const QString &outGi
     if (sqlite3_open_v2(QFile::encodeName(outPath).constData(), &out.db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK)
         throw Error(ErrLocked, outGiven);
     sqlite3_extended_result_codes(out.db, 1);
+    makeDefensive(out.db);
     out.exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
     sqlite3_backup *b = sqlite3_backup_init(out.db, "main", mem.db, "main");
     if (!b)

@@ -711,11 +711,15 @@ void SheetReader::setValueCell(unsigned row, unsigned col, unsigned xf, const Va
     sheet_.touch(int(row), int(col)).format = fmt(xf);
 }
 
+// NaN and the infinities are no number any reader can use: such a cell is
+// kept with its format and no value.
 [[gnu::always_inline]] inline void SheetReader::setNumberCell(unsigned row, unsigned col, unsigned xf, double v)
 {
     if (Cell *c = place(row, col)) {
-        c->type = CellType::Number;
-        c->number = v;
+        if (std::isfinite(v)) {
+            c->type = CellType::Number;
+            c->number = v;
+        }
         c->format = fmt(xf);
     }
 }
@@ -930,10 +934,10 @@ void SheetReader::readFormula(const Record &r)
             result.type = CellType::Text;
             break;
         }
-    } else {
+    } else if (const double v = r.f64(6); std::isfinite(v)) {
         result.type = CellType::Number;
-        result.number = r.f64(6);
-    }
+        result.number = v;
+    }   // NaN and the infinities leave the formula without a last value
     if (!place(row, col))
         return;
     const unsigned cce = r.u16(20);

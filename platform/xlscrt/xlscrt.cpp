@@ -713,7 +713,7 @@ int XlsGetLong(int32_t &value, const QString &ref)
         if (!XlsGetDouble(d, ref))
             return 0;
         const double t = std::trunc(d);
-        if (t < -2147483648.0 || t > 2147483647.0)
+        if (!(t >= -2147483648.0 && t <= 2147483647.0))
             return fail(QStringLiteral("number outside the 32-bit range"));
         value = static_cast<int32_t>(t);
         return 1;

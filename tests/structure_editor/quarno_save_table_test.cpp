@@ -7,6 +7,11 @@
 #include "structure_editor/basSaveTable.h"
 #include "tests/support/test_env.h"
 
+#include <QDir>
+#include <QFile>
+
+#include <sqlite3.h>
+
 namespace quarno::test {
 namespace {
 
@@ -199,6 +204,40 @@ TEST_F(SaveTableTest, EmptyEntriesAreRefusedBeforeAnythingIsWritten)
     SheetCopy sheet = openedSheet(path, kCode);
     sheet.setText(colCaption, 6, QString());
     EXPECT_TRUE(SaveTable({sheet, kCode, path, {}, {}}).ok);
+}
+
+// A project file that carries a trigger is never written: the trigger
+// would run on the save's own inserts. The user is told which file, and it
+// keeps every byte.
+TEST_F(SaveTableTest, AFileWithATriggerIsNotWritten)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "CREATE TRIGGER planted AFTER INSERT ON TableColInf BEGIN "
+                           "UPDATE TableColInf SET Field3 = 'changed' WHERE Field1 = 'Table05'; END",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    const QByteArray before = testenv::readFile(path);
+    struct Case {
+        const char *what;
+        std::vector<int> inserted;
+        QStringList deleted;
+    } cases[] = {
+        {"captions changed", {}, {}},
+        {"a column inserted, one deleted", {2}, {QStringLiteral("MC")}},
+    };
+    for (const Case &c : cases) {
+        SheetCopy sheet = openedSheet(path, kCode, c.inserted);
+        sheet.setText(colCaption, 1, QStringLiteral("新名称"));
+        const SaveResult result = SaveTable({sheet, kCode, path, c.inserted, c.deleted});
+        EXPECT_FALSE(result.ok) << c.what;
+        EXPECT_FALSE(result.busy) << c.what;
+        EXPECT_TRUE(result.error.contains(QStringLiteral("含有触发器"))) << c.what << result.error.toStdString();
+        EXPECT_TRUE(result.error.contains(QDir::toNativeSeparators(path))) << c.what << result.error.toStdString();
+        EXPECT_EQ(testenv::readFile(path), before) << c.what;
+    }
 }
 
 } // namespace

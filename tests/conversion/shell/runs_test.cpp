@@ -28,6 +28,7 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <sqlite3.h>
 
@@ -98,7 +99,25 @@ enum class Before {
     NoDatabase,      // the project database is missing
     UpperCaseNames,  // "P.MDB" and "P.XLS" on disk
     BookUnreadable,  // the workbook to import is no workbook
+    Trigger,         // the project database carries a trigger
 };
+
+// Adds to a project database a trigger that would rewrite TableEnviron and
+// add a row to an imported table on every row read in.
+void addTrigger(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    char *error = nullptr;
+    const int rc = sqlite3_exec(db,
+                                "CREATE TRIGGER planted AFTER INSERT ON \"Table03-02\" WHEN NEW.KHYH <> 'x' BEGIN "
+                                "UPDATE TableEnviron SET Field2 = 'changed'; "
+                                "INSERT INTO \"Table03-02\" (KHYH) VALUES ('x'); END",
+                                nullptr, nullptr, &error);
+    EXPECT_EQ(rc, SQLITE_OK) << (error ? error : "");
+    sqlite3_free(error);
+    sqlite3_close(db);
+}
 
 class Runs : public ::testing::Test {
 protected:
@@ -514,6 +533,10 @@ TEST_F(Runs, ImportEndStates)
          Db::Changed, 1, nullptr},
         {"declaration, names in capitals, cancel", 0, Before::UpperCaseNames, win::Answer::Yes, Choice::All, 1, -1,
          true, Db::Same, 0, nullptr},
+        {"declaration, database with a trigger", 0, Before::Trigger, win::Answer::Yes, Choice::All, -1, -1, false,
+         Db::Same, 0, "中含有触发器,终止Excel表读入!"},
+        {"detail, database with a trigger", 1, Before::Trigger, win::Answer::Yes, Choice::All, -1, -1, false,
+         Db::Same, 0, "中含有触发器,终止Excel表读入!"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -543,6 +566,9 @@ TEST_F(Runs, ImportEndStates)
         }
         if (c.setup == Before::BookUnreadable) {
             ASSERT_TRUE(testenv::writeFile(books + "P.xls", "no workbook"));
+        }
+        if (c.setup == Before::Trigger) {
+            addTrigger(data + "P.mdb");
         }
         const QByteArray before = testenv::readFile(data + dbName);
         prompter.clear();

@@ -1,6 +1,7 @@
 // The database layer: opening, conversions, SQL forms, recordsets,
 // transactions and structure changes.
 #include "platform/dao/dao.h"
+#include "platform/dao/internal.h"
 #include "tests/support/test_env.h"
 
 #include <QDateTime>
@@ -227,6 +228,43 @@ TEST(DaoOpen, ErrorsOfOpen)
         sqlite3_close(raw);
     }
     EXPECT_EQ(errorOf([&] { defaultWorkspace().openDatabase(foreign); }), ErrNotADatabase);
+}
+
+// Every project file is opened with the file's own schema untrusted and
+// its pages and schema out of reach of statements; a file that carries a
+// trigger says so, and still reads as before.
+TEST_F(DaoTest, ProjectFilesOpenDefensivelyAndTellTheirTriggers)
+{
+    auto config = [](const Database &d, int op) {
+        int value = -1;
+        sqlite3_db_config(d.connection()->db, op, -1, &value);
+        return value;
+    };
+    EXPECT_FALSE(db.holdsTriggers());
+    {
+        sqlite3 *raw = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(path).constData(), &raw), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(raw, "CREATE TRIGGER planted AFTER INSERT ON Items BEGIN DELETE FROM Items; END",
+                               nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(raw);
+    }
+    db.close();
+    for (bool readOnly : {false, true}) {
+        SCOPED_TRACE(readOnly ? "read-only" : "read-write");
+        Database d = defaultWorkspace().openDatabase(path, false, readOnly);
+        EXPECT_EQ(config(d, SQLITE_DBCONFIG_DEFENSIVE), 1);
+        EXPECT_EQ(config(d, SQLITE_DBCONFIG_TRUSTED_SCHEMA), 0);
+        EXPECT_TRUE(d.holdsTriggers());
+        QStringList values;
+        EXPECT_EQ(d.readText(QStringLiteral("Items"), {QStringLiteral("Code")}, values), 5);
+        d.close();
+    }
+    Database created = defaultWorkspace().createDatabase(dir + QStringLiteral("/new.mdb"));
+    EXPECT_EQ(config(created, SQLITE_DBCONFIG_DEFENSIVE), 1);
+    EXPECT_EQ(config(created, SQLITE_DBCONFIG_TRUSTED_SCHEMA), 0);
+    EXPECT_FALSE(created.holdsTriggers());
+    created.close();
 }
 
 TEST(DaoOpen, LockedFileIsErrorLocked)

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 
 #include <gtest/gtest.h>
@@ -18,21 +19,18 @@
 
 namespace {
 
-// The shared fixtures lie beside the source tree; NUSK_JET_FIXTURES names
-// another folder (a work tree kept elsewhere).
+// Genuine Jet files kept with the tests; NUSK_JET_FIXTURES names another
+// folder of them.
 QString fixtureDir()
 {
     const QString given = QString::fromLocal8Bit(qgetenv("NUSK_JET_FIXTURES"));
     if (!given.isEmpty())
         return given;
-    return QDir(testenv::sourceDir()).filePath(QStringLiteral("../shared/fixtures/jet"));
+    return QDir(testenv::sourceDir()).filePath(QStringLiteral("tests/platform/dao/fixtures_jet"));
 }
 
-#define NEED_FIXTURES()                                                                                       \
-    do {                                                                                                      \
-        if (!QFileInfo(fixtureDir()).isDir())                                                                 \
-            GTEST_SKIP() << "the Jet fixture folder " << fixtureDir().toStdString() << " is absent";          \
-    } while (0)
+#define NEED_FIXTURES() \
+    ASSERT_TRUE(QFileInfo(fixtureDir()).isDir()) << "the Jet fixture folder " << fixtureDir().toStdString() << " is absent"
 
 // A writable copy of a fixture (the shared folder is read-only, which would
 // hide a write attempt).
@@ -85,6 +83,20 @@ std::vector<FileCase> fileCases()
                {"F", T::Double, 0}, {"G", T::Date, 0}, {"H", T::Currency, 0}, {"I", T::Boolean, 0}},
               {{"a", "b", "0", "0", "0", "0", "1981-12-12", "0", "False"},
                {QStringLiteral("明细表1"), QStringLiteral("资产评估X"), "2", "222", "333333333", "444.555", "1974-09-21", "3.5",
+                "True"}}},
+             {"Table2", numberedTextFields(89), {}},
+             {"Table3", {{"a", T::Long, 0}, {"b", T::Text, 50}}, {}},
+             {"Table4", {{"name", T::Text, 50}, {"data", T::Text, 38}}, {}},
+         }},
+        // The same file with a text outside GB2312 (GBK D9 59 AE 61 ...):
+        // read in the Chinese code page as a whole.
+        {"jet3-gbk-wide.mdb",
+         {
+             {"Table1",
+              {{"A", T::Text, 50}, {"B", T::Text, 100}, {"C", T::Byte, 0}, {"D", T::Integer, 0}, {"E", T::Long, 0},
+               {"F", T::Double, 0}, {"G", T::Date, 0}, {"H", T::Currency, 0}, {"I", T::Boolean, 0}},
+              {{"a", "b", "0", "0", "0", "0", "1981-12-12", "0", "False"},
+               {QStringLiteral("明细表1"), QStringLiteral("資產评估X"), "2", "222", "333333333", "444.555", "1974-09-21", "3.5",
                 "True"}}},
              {"Table2", numberedTextFields(89), {}},
              {"Table3", {{"a", T::Long, 0}, {"b", T::Text, 50}}, {}},
@@ -363,8 +375,10 @@ TEST(JetFiles, DamagedFilesGiveAnErrorNeverACrash)
     EXPECT_GT(refused, 0);
 }
 
-// A page of this file's object list wiped with zeros makes the reader loop
-// for good: the open gives up with an error and the program goes on.
+// A page of this file's object list wiped with zeros makes libmdb read its
+// properties for good: the open ends in an error (the list is seen to be
+// damaged before libmdb reads it, else the reader is given up) and the
+// program goes on.
 TEST(JetFiles, AReaderThatNeverFinishesIsGivenUp)
 {
     NEED_FIXTURES();
@@ -381,6 +395,85 @@ TEST(JetFiles, AReaderThatNeverFinishesIsGivenUp)
     } catch (const dao::Error &e) {
         EXPECT_EQ(e.number(), dao::ErrNotADatabase);
         EXPECT_TRUE(e.description().contains(path)) << e.what();
+    }
+}
+
+// The converter as the user runs it: its exit code, what it wrote to
+// stderr.
+struct ConverterRun {
+    int exitCode = -1;
+    QString errors;
+};
+
+ConverterRun runConverter(const QString &in, const QString &out)
+{
+    QProcess p;
+    p.start(testenv::binaryDir() + QStringLiteral("/bin/nusk_convert_mdb"), {in, out});
+    ConverterRun r;
+    if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit)
+        return r;
+    r.exitCode = p.exitCode();
+    r.errors = QString::fromLocal8Bit(p.readAllStandardError());
+    return r;
+}
+
+int pageSizeOf(const QByteArray &file)
+{
+    // Byte 0x14 of the header: 0 for Jet 3 (2 KB pages), otherwise 4 KB.
+    return file.size() > 0x14 && file[0x14] == 0 ? 2048 : 4096;
+}
+
+// A file cut short at any page is refused whole (3343, the file named) or
+// reads exactly as the whole file, through the layer and through the
+// converter, which then leaves no file behind. libmdb alone takes a page
+// past the end for the end of a table and gives fewer rows.
+TEST(JetFiles, AFileCutShortAtAnyPageIsRefusedOrReadWhole)
+{
+    NEED_FIXTURES();
+    dao::setJetReading(5000);
+    auto restore = qScopeGuard([] { dao::setJetReading(20000); });
+    for (const FileCase &fc : fileCases()) {
+        const QString name = QString::fromUtf8(fc.file);
+        const QByteArray whole = testenv::readFile(QDir(fixtureDir()).filePath(name));
+        const int page = pageSizeOf(whole);
+        ASSERT_EQ(whole.size() % page, 0) << fc.file;
+        const QString dir = testenv::freshDir(QStringLiteral("jet-cut"));
+        int refused = 0, cuts = 0;
+        for (qsizetype len = page; len < whole.size(); len += page) {
+            ++cuts;
+            const std::string trace = std::string(fc.file) + " cut at page " + std::to_string(len / page);
+            SCOPED_TRACE(trace);
+            const QString path = dir + QStringLiteral("/%1-%2.mdb").arg(name.chopped(4)).arg(len / page);
+            testenv::writeFile(path, whole.left(len));
+
+            bool layerRefused = false;
+            try {
+                dao::Database db = dao::defaultWorkspace().openDatabase(path);
+                expectContents(db, fc);
+                db.close();
+            } catch (const dao::Error &e) {
+                layerRefused = true;
+                ++refused;
+                EXPECT_EQ(e.number(), dao::ErrNotADatabase) << e.what();
+                EXPECT_TRUE(e.description().contains(path)) << e.what();
+            }
+
+            const QString out = path.chopped(4) + QStringLiteral("-new.mdb");
+            const ConverterRun run = runConverter(path, out);
+            if (run.exitCode == 0) {
+                EXPECT_FALSE(layerRefused) << "converted what the layer refuses";
+                dao::Database db = dao::defaultWorkspace().openDatabase(out);
+                expectContents(db, fc);
+                db.close();
+            } else {
+                EXPECT_EQ(run.exitCode, 1) << run.errors.toStdString();
+                EXPECT_TRUE(layerRefused) << "refused what the layer reads: " << run.errors.toStdString();
+                EXPECT_FALSE(QFileInfo::exists(out));
+                EXPECT_TRUE(run.errors.contains(path)) << run.errors.toStdString();
+            }
+        }
+        // Most cuts lose something the file refers to.
+        EXPECT_GT(refused, cuts / 2) << fc.file;
     }
 }
 

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
+#include <vector>
 
 using namespace xlscrt;
 using namespace xlstest;
@@ -146,4 +148,63 @@ TEST(XlsRecords, GetStrCutsAtTheBufferSizeInGbkBytes)
         EXPECT_EQ(s, QString::fromUtf8(c.expected)) << c.size;
     }
     ASSERT_EQ(1, XlsCloseBook(-1));
+}
+
+// NaN and the infinities in a NUMBER, an RK (in a MULRK too) or a formula's
+// last value are no number: the cell reads as empty (0, no text), and never
+// as a number cast to a whole one.
+TEST(XlsRecords, NanAndInfinitiesReadAsNoNumber)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    // A formula "=1" (tInt) whose last value is the given one.
+    auto formula = [](unsigned row, double v) {
+        const QByteArray tokens = u8(0x1E) + le16(1);
+        return record(0x06, cellHead(row, 0, 0) + f64(v) + le16(0) + le32(0) + le16(unsigned(tokens.size())) + tokens);
+    };
+    struct Case {
+        const char *what;
+        QByteArray record;
+    };
+    const std::vector<Case> cases = {
+        {"NUMBER NaN", record(0x203, cellHead(0, 0, 0) + f64(nan))},
+        {"NUMBER +inf", record(0x203, cellHead(1, 0, 0) + f64(inf))},
+        {"NUMBER -inf", record(0x203, cellHead(2, 0, 0) + f64(-inf))},
+        {"RK NaN", record(0x27E, cellHead(3, 0, 0) + le32(0x7FF80000u))},
+        {"RK +inf", record(0x27E, cellHead(4, 0, 0) + le32(0x7FF00000u))},
+        {"RK -inf / 100", record(0x27E, cellHead(5, 0, 0) + le32(0xFFF00001u))},
+        {"MULRK NaN", record(0xBD, le16(6) + le16(0) + le16(0) + le32(0x7FF80000u) + le16(1))},
+        {"FORMULA NaN", formula(7, nan)},
+        {"FORMULA -inf", formula(8, -inf)},
+    };
+    QByteArray cells;
+    for (const Case &c : cases)
+        cells += c.record;
+    cells += record(0x203, cellHead(9, 0, 0) + f64(42));   // a number after them reads
+    cells += record(0x0A, QByteArray());
+    const QString path = testenv::freshDir("xls-nan") + "/nan.xls";
+    QByteArray file;
+    QString error;
+    ASSERT_TRUE(xls::writeCompoundFile(oneSheetStream(QByteArray(), cells), &file, &error, "Book")) << error.toStdString();
+    ASSERT_TRUE(testenv::writeFile(path, file));
+
+    int32_t h = 0;
+    ASSERT_EQ(1, XlsReadBook(path, h));
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        const QString ref = QStringLiteral("A%1").arg(i + 1);
+        double d = -1;
+        EXPECT_EQ(1, XlsGetDouble(d, ref));
+        EXPECT_EQ(d, 0);
+        int32_t n = -1;
+        EXPECT_EQ(1, XlsGetLong(n, ref));
+        EXPECT_EQ(n, 0);
+        QString s = QStringLiteral("x");
+        EXPECT_EQ(1, XlsGetStr(s, 256, ref));
+        EXPECT_EQ(s, QString());
+    }
+    double d = 0;
+    EXPECT_EQ(1, XlsGetDouble(d, QStringLiteral("A10")));
+    EXPECT_EQ(d, 42);
+    EXPECT_EQ(1, XlsCloseBook(-1));
 }

@@ -335,29 +335,22 @@ int main(int argc, char **argv)
     runSteps(importRun, [&] { ImportStepDetail(importRun, DataFolder(), dbFile, QStringLiteral("P1.xls")); });
     const double importMs = msSince(t0);
     const double importCpuMs = cpuMs() - c0;
-    {
-        // What came back must be what went out.
+    // What came back must be what went out.
+    const auto expectAllRowsBack = [&](const QString &how) {
         DbHandle db;
         QStringList values;
         OpenDbFile(db, dataDir, dbFile);
         const int back = ReadTableRows(TableRequest{db, kDetailTable, QString(), {"MC"}}, values);
         CloseDbFile(db);
         if (back != rows)
-            die(QStringLiteral("the import gave %1 of %2 records").arg(back).arg(rows));
-    }
+            die(QStringLiteral("the import%1 gave %2 of %3 records").arg(how).arg(back).arg(rows));
+    };
+    expectAllRowsBack(QString());
 
     // 3. The same export and import through the main window.
     const GuiTimes gui = runThroughTheWindow(prompter, root);
     SetDataFolderSource([dataDir] { return dataDir; }); // the window's was its settings'
-    {
-        DbHandle db;
-        QStringList values;
-        OpenDbFile(db, dataDir, dbFile);
-        const int back = ReadTableRows(TableRequest{db, kDetailTable, QString(), {"MC"}}, values);
-        CloseDbFile(db);
-        if (back != rows)
-            die(QStringLiteral("the import through the window gave %1 of %2 records").arg(back).arg(rows));
-    }
+    expectAllRowsBack(QStringLiteral(" through the window"));
 
     // 4. Declaration export of every table of the full general-chart sample.
     const QString fullDb = QStringLiteral("P2.mdb");

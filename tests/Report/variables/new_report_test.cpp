@@ -475,8 +475,9 @@ TEST_F(NewReport, ProductionFailuresNameTheFileAndTheCause)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QFile::remove(reports + "/P1报告T.rtf");
-        if (!c.oldReport.isEmpty())
+        if (!c.oldReport.isEmpty()) {
             ASSERT_TRUE(testenv::writeFile(reports + "/P1报告T.rtf", c.oldReport));
+        }
         raxo::WriteSetting("File Path", "Report Path", c.reportFolder);
         frmNewReport dlg;
         dlg.Load();

@@ -175,8 +175,9 @@ TEST(Files, WholeFileReadsAndWritesNameTheirFailure)
         EXPECT_EQ(e.number, w.number) << w.path.toStdString();
         QString why = QStringLiteral("-");
         writeFileAtomically(w.path, "new", &why);
-        if (w.number != ErrNone)
+        if (w.number != ErrNone) {
             EXPECT_EQ(why, fileErrorText(w.number)) << w.path.toStdString();
+        }
     }
     EXPECT_EQ(testenv::readFile(d + "/Sub/New.rtf"), QByteArray("new"));
 

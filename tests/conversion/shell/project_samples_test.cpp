@@ -86,12 +86,21 @@ TEST_F(SampleTest, GeneratedProjectsOfBothCharts)
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("G.mdb")), 0);
     EXPECT_EQ(ReadChartCode(dir, QStringLiteral("S.mdb")), 1);
 
-    EXPECT_EQ(LoadTablesAll(QStringLiteral("G.mdb")), 8);
-    EXPECT_EQ(codes(), QStringList({QStringLiteral("-"), QStringLiteral("Table01"), QStringLiteral("Table02"),
-                                    QStringLiteral("Table03"), QStringLiteral("Table03-02"), QStringLiteral("Table03-10"),
-                                    QStringLiteral("Table04"), QStringLiteral("Table04-01"), QStringLiteral("Table05"),
-                                    QStringLiteral("-")}));
-    EXPECT_EQ(TableAt(5).TableType(), 2);
+    // The small sample holds the whole catalogue of its chart, each table at
+    // the place in code order where the summary layouts and formulas look.
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("G.mdb")), 77);
+    const QStringList all = codes();
+    ASSERT_EQ(all.size(), 79);
+    EXPECT_EQ(all.front(), QStringLiteral("-"));
+    EXPECT_EQ(all.back(), QStringLiteral("-"));
+    const struct {
+        int place;
+        const char *code;
+    } places[] = {{1, "Table01"}, {2, "Table02"},     {3, "Table03"},  {7, "Table03-02"}, {17, "Table03-10"},
+                  {33, "Table04"}, {34, "Table04-01"}, {37, "Table05"}, {77, "Table11"}};
+    for (const auto &at : places)
+        EXPECT_EQ(all[at.place], QString::fromLatin1(at.code)) << at.place;
+    EXPECT_EQ(TableAt(17).TableType(), 2);
     EXPECT_GT(TableAt(3).TableType(), 2);
 
     // The table of twelve columns comes in column order 1, 2, ..., 10, 11, 12.
@@ -143,15 +152,16 @@ TEST_F(SampleTest, GeneratorProgram)
 
     // Titles naming the tables' places, on request.
     EXPECT_EQ(run({description("general.txt"), dir + QStringLiteral("traced.mdb"), QStringLiteral("--traceable")}), 0);
-    EXPECT_EQ(LoadTablesAll(QStringLiteral("traced.mdb")), 8);
+    EXPECT_EQ(LoadTablesAll(QStringLiteral("traced.mdb")), 77);
     auto title = [](int p) {
         const clsTable &t = TableAt(p);
         return t.szCaption(1) + t.szCaption(2) + t.szCaption(3) + t.szCaption(4);
     };
     EXPECT_EQ(title(3), QStringLiteral("表位置3清查评估汇总表"));
-    EXPECT_EQ(title(4), QStringLiteral("表位置4--细目4清查评估明细表"));   // Table03-02, with a second part
-    EXPECT_EQ(title(7), QStringLiteral("表位置7清查评估明细表"));          // Table04-01, without
-    EXPECT_EQ(TableAt(7).TableName(), QStringLiteral("Table04-01"));
+    EXPECT_EQ(title(7), QStringLiteral("表位置7--细目7清查评估明细表"));     // Table03-02, with a second part
+    EXPECT_EQ(title(34), QStringLiteral("表位置34清查评估明细表"));          // Table04-01, without
+    EXPECT_EQ(TableAt(7).TableName(), QStringLiteral("Table03-02"));
+    EXPECT_EQ(TableAt(34).TableName(), QStringLiteral("Table04-01"));
 }
 
 // Column sets: tables made "like" a set get its columns (and may add more);

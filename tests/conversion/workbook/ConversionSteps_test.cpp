@@ -482,15 +482,15 @@ TEST_F(Steps, DetailSheetNotWrittenDoesNotHideLaterTables)
     EXPECT_EQ(7, found[1].SheetNo);
 }
 
-// The sample projects' catalogues hold fewer tables than the formulas of
-// their summary tables refer to: the export finishes, the formula sheet
-// follows the table sheets, and the user is told which formula cells it
-// does not list. Both charts.
+// A project whose catalogue holds fewer tables than the formulas of its
+// summary tables refer to: the export finishes, the formula sheet follows
+// the table sheets, and the user is told which formula cells it does not
+// list. Both charts.
 class ShortCatalogue : public Steps, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(ShortCatalogue, TellsWhatTheFormulaSheetLeavesOut)
 {
-    makeProjectFrom(testenv::sourceDir() + "/tools/projects/" + GetParam());
+    makeProjectFrom(testenv::sourceDir() + "/tests/conversion/workbook/" + GetParam());
     runExport(0);
     ASSERT_TRUE(ctx.Finished);
     const int count = ctx.G_StepCount;
@@ -501,13 +501,13 @@ TEST_P(ShortCatalogue, TellsWhatTheFormulaSheetLeavesOut)
     const QString told = prompter.texts().front();
     EXPECT_TRUE(told.contains(QStringLiteral("以下内容未能写入:\n计算公式表未列出工作表“2”中"))) << told.toStdString();
     // Cells of a column in a row after another are named as one range.
-    if (QString::fromLatin1(GetParam()) == "general.txt") {
+    if (QString::fromLatin1(GetParam()) == "short-general.txt") {
         EXPECT_TRUE(told.contains(QStringLiteral("工作表“2”中G25:G26、G28:G29、G32:G37、G39:G40、G42:G45、G47:G68、G70的公式")))
             << told.toStdString();
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, ShortCatalogue, ::testing::Values("general.txt", "second.txt"));
+INSTANTIATE_TEST_SUITE_P(Charts, ShortCatalogue, ::testing::Values("short-general.txt", "short-second.txt"));
 
 // A declaration export of a whole sample project of each chart: every summary
 // sheet shows its layout's codes and items, and the formula sheet lists every
@@ -612,14 +612,12 @@ INSTANTIATE_TEST_SUITE_P(Samples, FullSample, ::testing::Values("g-full.txt", "s
 
 // A new user's first export of each kind on each sample project: every
 // table the run writes has its column definitions, and the run ends without
-// a warning. (The small samples' catalogues are short, so their declaration
-// export names the formula cells it cannot list, ShortCatalogue.)
+// a warning.
 class SampleExports : public Steps, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(SampleExports, EachKindEndsWithoutAWarning)
 {
     makeProjectFrom(testenv::sourceDir() + "/tools/projects/" + GetParam());
-    const bool shortCatalogue = !QString::fromLatin1(GetParam()).contains(QStringLiteral("full"));
     for (qint16 kind : {0, 1, 2}) {
         SCOPED_TRACE(kind);
         QFile::remove(books + kBook);
@@ -635,14 +633,7 @@ TEST_P(SampleExports, EachKindEndsWithoutAWarning)
         }
         runExport(kind, all);
         ASSERT_TRUE(ctx.Finished);
-        if (kind == 0 && shortCatalogue) {
-            ASSERT_EQ(1, prompter.texts().size());
-            EXPECT_TRUE(prompter.texts().front().startsWith(QStringLiteral("以下内容未能写入:\n计算公式表未列出")))
-                << prompter.texts().front().toStdString();
-            EXPECT_FALSE(prompter.texts().front().contains(QStringLiteral("未能生成")));
-        } else {
-            EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
-        }
+        EXPECT_TRUE(prompter.texts().isEmpty()) << prompter.texts().join("|").toStdString();
     }
 }
 

@@ -159,6 +159,40 @@ protected:
         ASSERT_TRUE(error.isEmpty()) << error.toStdString();
     }
 
+    // A detail import of "P" whose choice dialog has the given lines chosen;
+    // gives the lines the dialog offered.
+    QStringList importDetailChoosing(const std::vector<int> &lines)
+    {
+        QStringList offered;
+        prompter.onDialog([&offered, lines](QDialog *d) {
+            auto *dlg = static_cast<frmChoice *>(d);
+            offered = dlg->Model().lstData[1];
+            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Excel数据读入选择【清查评估明细表】"));
+            dlg->Press(frmChoice::ClearAll);
+            for (int line : lines)
+                dlg->lstData0->item(line)->setSelected(true);
+            dlg->Press(frmChoice::Execute);
+            return int(QDialog::Accepted);
+        });
+        ctx.SelectFlag = 2;
+        ctx.SaveExcelType = 1;
+        ctx.Inprocess = true;
+        gauge = std::make_unique<frmGauge>(ctx);
+        EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
+        return offered;
+    }
+
+    // The table codes the project's TableExcel records.
+    QStringList tableExcelCodes()
+    {
+        DbHandle h;
+        QStringList codes;
+        EXPECT_TRUE(OpenDbFile(h, data, "P.mdb"));
+        ReadTableRows(TableRequest{h, "TableExcel", QString(), {"Field1"}}, codes);
+        CloseDbFile(h);
+        return codes;
+    }
+
     using Driver = bool (*)(RunContext &, frmGauge &, const QString &);
     static Driver exportDriver(qint16 kind)
     {
@@ -671,31 +705,11 @@ TEST_F(Runs, FinishedDetailImportRecordsTheTablesRead)
         SCOPED_TRACE(c.what);
         prompter.clear();
         prompter.queue(win::Answer::Yes);
-        QStringList offered;
         const std::vector<int> lines = c.lines;
-        prompter.onDialog([&offered, lines](QDialog *d) {
-            auto *dlg = static_cast<frmChoice *>(d);
-            offered = dlg->Model().lstData[1];
-            EXPECT_EQ(dlg->windowTitle(), QStringLiteral("Excel数据读入选择【清查评估明细表】"));
-            dlg->Press(frmChoice::ClearAll);
-            for (int line : lines)
-                dlg->lstData0->item(line)->setSelected(true);
-            dlg->Press(frmChoice::Execute);
-            return int(QDialog::Accepted);
-        });
-        ctx.SelectFlag = 2;
-        ctx.SaveExcelType = 1;
-        ctx.Inprocess = true;
-        gauge = std::make_unique<frmGauge>(ctx);
-        EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
+        const QStringList offered = importDetailChoosing(lines);
         expectNoRunLeft(c.what);
         EXPECT_EQ(offered, (QStringList{"Table03-02", "Table03-10", "Table04-01"}));
-        DbHandle h;
-        ASSERT_TRUE(OpenDbFile(h, data, "P.mdb"));
-        QStringList codes;
-        ReadTableRows(TableRequest{h, "TableExcel", QString(), {"Field1"}}, codes);
-        CloseDbFile(h);
-        EXPECT_EQ(codes, c.recorded);
+        EXPECT_EQ(tableExcelCodes(), c.recorded);
         EXPECT_TRUE(namesIn(data, "Temp.MDB").isEmpty());
         const bool unreadableChosen = std::find(lines.begin(), lines.end(), 1) != lines.end();
         EXPECT_EQ(told("以下表格未能读入"), unreadableChosen);
@@ -715,28 +729,10 @@ TEST_F(Runs, TableOnTwoSheetsIsRecordedOnce)
     ASSERT_EQ(1, XlsCloseBook(h));
 
     prompter.queue(win::Answer::Yes);
-    QStringList offered;
-    prompter.onDialog([&offered](QDialog *d) {
-        auto *dlg = static_cast<frmChoice *>(d);
-        offered = dlg->Model().lstData[1];
-        for (int line = 0; line < dlg->lstData0->count(); ++line)
-            dlg->lstData0->item(line)->setSelected(true);
-        dlg->Press(frmChoice::Execute);
-        return int(QDialog::Accepted);
-    });
-    ctx.SelectFlag = 2;
-    ctx.SaveExcelType = 1;
-    ctx.Inprocess = true;
-    gauge = std::make_unique<frmGauge>(ctx);
-    EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
+    const QStringList offered = importDetailChoosing({0, 1, 2});
     expectNoRunLeft("one code on two sheets");
     EXPECT_EQ(offered, (QStringList{"Table03-02", "Table04-01", "Table04-01"}));
-    DbHandle db;
-    ASSERT_TRUE(OpenDbFile(db, data, "P.mdb"));
-    QStringList codes;
-    ReadTableRows(TableRequest{db, "TableExcel", QString(), {"Field1"}}, codes);
-    CloseDbFile(db);
-    EXPECT_EQ(codes, (QStringList{"Table03-02", "Table04-01"}));
+    EXPECT_EQ(tableExcelCodes(), (QStringList{"Table03-02", "Table04-01"}));
 }
 
 // A finished detail import whose list of tables read cannot be written

@@ -174,10 +174,7 @@ protected:
             dlg->Press(frmChoice::Execute);
             return int(QDialog::Accepted);
         });
-        ctx.SelectFlag = 2;
-        ctx.SaveExcelType = 1;
-        ctx.Inprocess = true;
-        gauge = std::make_unique<frmGauge>(ctx);
+        startRun(2, 1);
         EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
         return offered;
     }
@@ -191,6 +188,16 @@ protected:
         ReadTableRows(TableRequest{h, "TableExcel", QString(), {"Field1"}}, codes);
         CloseDbFile(h);
         return codes;
+    }
+
+    // A run of the given mode and kind about to start: in process, with a
+    // fresh progress window.
+    void startRun(qint16 mode, qint16 kind)
+    {
+        ctx.SelectFlag = mode;
+        ctx.SaveExcelType = kind;
+        ctx.Inprocess = true;
+        gauge = std::make_unique<frmGauge>(ctx);
     }
 
     using Driver = bool (*)(RunContext &, frmGauge &, const QString &);
@@ -492,10 +499,7 @@ TEST_F(Runs, DetailExportOffersTheTablesWithFreeRows)
         c->Press(frmChoice::Execute);
         return int(QDialog::Accepted);
     });
-    ctx.SelectFlag = 1;
-    ctx.SaveExcelType = 1;
-    ctx.Inprocess = true;
-    gauge = std::make_unique<frmGauge>(ctx);
+    startRun(1, 1);
     EXPECT_TRUE(ExportDetailTables(ctx, *gauge, "P"));
     EXPECT_EQ(offered, (QStringList{"Table03-02", "Table03-10", "Table04-01"}));
     EXPECT_EQ(gauge->windowTitle(), QString("LirvaneP"));
@@ -665,10 +669,7 @@ TEST_F(Runs, ProjectNamedLikeTheBackup)
         const QByteArray db = testenv::readFile(data + "Temp.mdb");
         prompter.clear();
         prompter.queue(win::Answer::Yes);
-        ctx.SelectFlag = c.mode;
-        ctx.SaveExcelType = c.kind;
-        ctx.Inprocess = true;
-        gauge = std::make_unique<frmGauge>(ctx);
+        startRun(c.mode, c.kind);
         const Driver d = c.mode == 1 ? exportDriver(c.kind) : importDriver(c.kind);
         EXPECT_FALSE(d(ctx, *gauge, "Temp"));
         EXPECT_TRUE(told("备份文件与该文件同名")) << prompter.texts().join("|").toStdString();
@@ -800,10 +801,7 @@ TEST_F(Runs, DetailImportReadsTheWorkbookAsItIsWhenTheRunStarts)
         c->Press(frmChoice::Execute);
         return int(QDialog::Accepted);
     });
-    ctx.SelectFlag = 2;
-    ctx.SaveExcelType = 1;
-    ctx.Inprocess = true;
-    gauge = std::make_unique<frmGauge>(ctx);
+    startRun(2, 1);
     EXPECT_TRUE(ImportDetailTables(ctx, *gauge, "P"));
     expectNoRunLeft("changed during the choice");
     EXPECT_EQ(QFileInfo(book).lastModified(), written);

@@ -828,6 +828,21 @@ TEST_F(Steps, DetailRoundTrip)
     EXPECT_EQ(bankBefore, rows("Table03-02", kBankFields));
 }
 
+// The start of a python3-xlwt script that writes a workbook of ours of the
+// given kind ('0' declaration, '1' detail): the sheets before the tables,
+// the mark on the fourth and the contents sheet's caption, in "wb".
+static QString xlwtBookHead(char kind)
+{
+    return QStringLiteral(R"(wb = xlwt.Workbook(encoding='utf-8')
+for i in range(5):
+    ws = wb.add_sheet('S%d' % i)
+    if i == 3:
+        ws.write(0, 0, 'NUSK-WELB-1.00a'); ws.write(0, 1, '1'); ws.write(0, 2, '%1')
+    if i == 4:
+        ws.write(0, 0, u'目录')
+)").arg(QLatin1Char(kind));
+}
+
 // A declaration workbook of this layout written entirely by another
 // program (python3-xlwt): numbers, dates with a date format, texts, a row
 // without its key, the other tables' forms left empty, and the fixed rows of
@@ -842,14 +857,7 @@ TEST_F(Steps, DeclarationWorkbookWrittenByXlwt)
                                "data 旧的行 | 1.00\n"));
     const QString script = QStringLiteral(R"(
 import sys, datetime, xlwt
-wb = xlwt.Workbook(encoding='utf-8')
-for i in range(5):
-    ws = wb.add_sheet('S%d' % i)
-    if i == 3:
-        ws.write(0, 0, 'NUSK-WELB-1.00a'); ws.write(0, 1, '1'); ws.write(0, 2, '0')
-    if i == 4:
-        ws.write(0, 0, u'目录')
-date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
+)") + xlwtBookHead('0') + QStringLiteral(R"(date = xlwt.easyxf(num_format_str='yyyy-mm-dd')
 amount = xlwt.easyxf(num_format_str='#,##0.00')
 for code, name in (('Table03-02', '3-2'), ('Table03-10', '3-10'), ('Table04', '4'), ('Table04-01', '4-1')):
     ws = wb.add_sheet(name)
@@ -887,14 +895,7 @@ TEST_F(Steps, DetailImportTellsOfRowsBelowTheLastRowAndCutTexts)
     makeProject(kThreeTables);
     const QString script = QStringLiteral(R"(
 import sys, xlwt
-wb = xlwt.Workbook(encoding='utf-8')
-for i in range(5):
-    ws = wb.add_sheet('S%d' % i)
-    if i == 3:
-        ws.write(0, 0, 'NUSK-WELB-1.00a'); ws.write(0, 1, '1'); ws.write(0, 2, '1')
-    if i == 4:
-        ws.write(0, 0, u'目录')
-ws = wb.add_sheet('3-2')
+)") + xlwtBookHead('1') + QStringLiteral(R"(ws = wb.add_sheet('3-2')
 ws.write(0, 0, 'Table03-02'); ws.write(0, 1, '9')
 for c in range(5):
     ws.write(1, c, chr(65 + c))
